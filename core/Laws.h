@@ -1,0 +1,20 @@
+// The parameter laws: each parameter's engine quantity and its display text.
+#pragma once
+
+namespace vortan {
+
+class TarvexVst;
+class ParameterX;
+
+// Writes the engine quantity of d, computed from d.current (continuous) or
+// d.choice. Audio thread, or construction.
+void applyLaw(TarvexVst& plugin, ParameterX& d);
+
+// Records what the display text of d depends on besides its own value (the
+// slot source of a modulation amount). Any thread that changes d's text.
+void updateShownSource(ParameterX& d);
+
+// Formats d's display text from its shown state. Any thread.
+void formatDisplayText(const TarvexVst& plugin, const ParameterX& d, char* text, int size);
+
+}  // namespace vortan

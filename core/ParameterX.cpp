@@ -1,0 +1,141 @@
+// Normalisation, glide and controller-window arithmetic of a parameter.
+#include "core/ParameterX.h"
+
+#include <cmath>
+
+#include "core/Laws.h"
+#include "core/TarvexVst.h"
+
+namespace vortan {
+
+ParameterX::ParameterX(const ParameterSpec& s, TarvexVst* o)
+    : index(s.index), kind(s.kind), maxChoice(s.kind == ParameterKind::Choice ? s.maxChoice : 0), spec(s), owner(o) {}
+
+void ParameterX::markPending() {
+    pending.store(true, std::memory_order_release);
+    owner->noteParameterPending();
+}
+
+void ParameterX::setNormalized(float x) {
+    switch (kind) {
+        case ParameterKind::Choice:
+            choice = static_cast<int32_t>(x * (maxChoice + kChoiceRounding));
+            storeChoice(owner->currentRecord(), index, choice);
+            break;
+        case ParameterKind::Continuous:
+            value = x;
+            shownTarget = static_cast<double>(x);  // a host change ends controller following
+            storeValue(owner->currentRecord(), index, value);
+            break;
+        case ParameterKind::Companion:
+            choice = static_cast<int32_t>(x * (kMidiDepthMax + kChoiceRounding));
+            storeChoice(owner->currentRecord(), index, choice);
+            break;
+    }
+    updateShownSource(*this);
+    markPending();
+}
+
+float ParameterX::getNormalized() const {
+    switch (kind) {
+        case ParameterKind::Choice: return maxChoice > 0 ? static_cast<float>(static_cast<double>(choice) / maxChoice) : 0.0f;
+        case ParameterKind::Continuous: return static_cast<float>(value.load());
+        case ParameterKind::Companion: return static_cast<float>(static_cast<double>(choice) / kMidiDepthMax);
+    }
+    return 0.0f;
+}
+
+void ParameterX::setFromEditor(double x) {
+    value = x;
+    shownTarget = x;
+    updateShownSource(*this);
+    markPending();
+    storeValue(owner->currentRecord(), index, x);
+    owner->setParameterAutomated(index, static_cast<float>(x));
+}
+
+void ParameterX::setChoiceFromEditor(int32_t v) {
+    choice = v;
+    storeChoice(owner->currentRecord(), index, v);
+    owner->setParameterAutomated(index, getNormalized());
+    markPending();
+}
+
+void ParameterX::takeProgramValue(const ProgramRecord& record) {
+    ProgramRecord& r = const_cast<ProgramRecord&>(record);
+    if (isContinuous()) {
+        if (const Relaxed<double>* field = valueField(r, index)) value = field->load();
+        shownTarget = value.load();
+    } else if (const Relaxed<int32_t>* field = choiceField(r, index)) {
+        choice = field->load();
+    }
+    updateShownSource(*this);
+}
+
+void ParameterX::applyHostChange() {
+    if (isContinuous()) {
+        followsController = false;
+        retarget();
+    }
+    applyLaw(*owner, *this);
+}
+
+void ParameterX::snapToProgramValue() {
+    if (isContinuous()) {
+        followsController = false;
+        controllerBase = 0;
+        windowWidth = 0;
+        snapTo();
+    }
+    applyLaw(*owner, *this);
+}
+
+void ParameterX::retarget() {
+    if (followsController) {
+        double start = value - windowWidth / 2;
+        if (start < 0)
+            start = 0;
+        else if (start + windowWidth > 1)
+            start = 1 - windowWidth;
+        target = start + controllerBase;
+    } else {
+        target = value;
+    }
+    glideCountdown = kGlideSamples;
+}
+
+void ParameterX::snapTo() {
+    retarget();
+    glideCountdown = 0;
+    current = target;
+}
+
+bool ParameterX::glideOneSample() {
+    if (glideCountdown == 0) return false;
+    if (glideCountdown == 1) {
+        glideCountdown = 0;
+        current = target;
+    } else {
+        --glideCountdown;
+        current = current + (target - current) * kGlideFraction;
+    }
+    return true;
+}
+
+void ParameterX::followWindow(double base, double width) {
+    controllerBase = base;
+    followsController = true;
+    windowWidth = width;
+    retarget();
+    shownTarget = target;
+}
+
+void ParameterX::stopFollowing() {
+    followsController = false;
+    retarget();
+    shownTarget = target;
+}
+
+void ParameterX::displayText(char* text, int size) const { formatDisplayText(*owner, *this, text, size); }
+
+}  // namespace vortan

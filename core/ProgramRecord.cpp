@@ -1,0 +1,147 @@
+// Program record defaults and the binding of parameter indexes to record fields.
+#include "core/ProgramRecord.h"
+
+#include <cstring>
+
+#include "core/ParameterTable.h"
+#include "core/TarvexVst.h"
+
+namespace vortan {
+
+namespace {
+
+// Defaults are single-precision constants widened to double.
+constexpr double single(float v) { return static_cast<double>(v); }
+
+void setSlot(ModDestinationSettings& destination, int slot, ModSource source, double amount) {
+    destination.slot[slot].source = static_cast<int32_t>(source);
+    destination.slot[slot].amount = amount;
+}
+
+void setEnvelope(EnvelopeSettings& envelope) {
+    envelope.attack = single(0.3f);
+    envelope.decay = single(0.7f);
+    envelope.sustain = single(0.2f);
+    envelope.release = 0.5;
+}
+
+// The LFO 2 defaults are LFO 1's speed plus and fade minus this step.
+constexpr double kLfo2DefaultOffset = 0.2;
+
+}  // namespace
+
+ProgramRecord::ProgramRecord() {
+    portamento = single(0.1f);
+    for (int k = 0; k < 4; ++k) midiController[k] = 16 + k;
+
+    setSlot(vortanPitch[0], 0, ModSource::Pitch, 1.0);
+    setSlot(vortanPitch[1], 0, ModSource::Pitch, 1.0);
+    setSlot(vortanPitch[1], 1, ModSource::Base, single(0.44f));
+    setSlot(vortanSpectrum[0], 0, ModSource::Base, single(0.57f));
+    setSlot(vortanSpectrum[0], 1, ModSource::Pitch, 1.0);
+    setSlot(vortanSpectrum[1], 0, ModSource::Base, single(0.6f));
+    setSlot(vortanSpectrum[1], 1, ModSource::Pitch, single(0.9f));
+    setSlot(formantPitch, 0, ModSource::Base, single(0.62f));
+    setSlot(formantPitch, 1, ModSource::Pitch, 1.0);
+    setSlot(phazorPitch, 0, ModSource::Base, single(0.53f));
+    setSlot(phazorPitch, 1, ModSource::Pitch, 1.0);
+    setSlot(phazorFeedback, 0, ModSource::Base, single(0.45f));
+    setSlot(panner, 0, ModSource::Base, single(0.65f));
+
+    setEnvelope(envelope[0]);
+    setEnvelope(envelope[1]);
+
+    lfo[0].speed = single(0.4f);
+    lfo[0].fadeIn = single(0.7f);
+    lfo[0].waveform = 2;  // Ramp
+    lfo[0].mode = 2;      // Sync. To Note
+    lfo[1].speed = single(0.4f) + kLfo2DefaultOffset;
+    lfo[1].fadeIn = single(0.7f) - kLfo2DefaultOffset;
+    lfo[1].waveform = 1;  // Square
+    lfo[1].mode = 3;      // Random
+}
+
+ModDestinationSettings& ProgramRecord::destination(DestinationId id) {
+    switch (id) {
+        case DestinationId::Vortan1Pitch: return vortanPitch[0];
+        case DestinationId::Vortan2Pitch: return vortanPitch[1];
+        case DestinationId::Vortan1Spectrum: return vortanSpectrum[0];
+        case DestinationId::Vortan2Spectrum: return vortanSpectrum[1];
+        case DestinationId::Vortan1Amplitude: return vortanAmplitude[0];
+        case DestinationId::Vortan2Amplitude: return vortanAmplitude[1];
+        case DestinationId::FormantPitch: return formantPitch;
+        case DestinationId::FormantAmplitude: return formantAmplitude;
+        case DestinationId::PhazorPitch: return phazorPitch;
+        case DestinationId::PhazorFeedback: return phazorFeedback;
+        case DestinationId::Panner: break;
+    }
+    return panner;
+}
+
+void ProgramRecord::setName(const char* text) {
+    std::strncpy(name, text, kProgramNameLength);
+    name[kProgramNameLength] = 0;
+}
+
+Relaxed<double>* valueField(ProgramRecord& r, int32_t index) {
+    if (index < 0 || index >= kParameterCount) return nullptr;
+    const FieldRef f = kParameterTable[index].field;
+    switch (f.member) {
+        case FieldMember::Attack: return &r.envelope[f.unit].attack;
+        case FieldMember::Decay: return &r.envelope[f.unit].decay;
+        case FieldMember::Sustain: return &r.envelope[f.unit].sustain;
+        case FieldMember::Release: return &r.envelope[f.unit].release;
+        case FieldMember::Speed: return &r.lfo[f.unit].speed;
+        case FieldMember::FadeIn: return &r.lfo[f.unit].fadeIn;
+        case FieldMember::Amount: return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].amount;
+        case FieldMember::Portamento: return &r.portamento;
+        case FieldMember::Detune: return &r.detune;
+        case FieldMember::PanChorusMix: return &r.panChorusMix;
+        case FieldMember::VortanPhazorMix: return &r.vortanPhazorMix;
+        case FieldMember::ChorusDepth: return &r.chorusDepth;
+        case FieldMember::ChorusSpeed: return &r.chorusSpeed;
+        default: return nullptr;
+    }
+}
+
+Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) {
+    if (index < 0 || index >= kParameterCount) return nullptr;
+    const FieldRef f = kParameterTable[index].field;
+    switch (f.member) {
+        case FieldMember::AttackMidi: return &r.envelope[f.unit].attackMidi;
+        case FieldMember::DecayMidi: return &r.envelope[f.unit].decayMidi;
+        case FieldMember::SustainMidi: return &r.envelope[f.unit].sustainMidi;
+        case FieldMember::ReleaseMidi: return &r.envelope[f.unit].releaseMidi;
+        case FieldMember::SpeedMidi: return &r.lfo[f.unit].speedMidi;
+        case FieldMember::FadeInMidi: return &r.lfo[f.unit].fadeInMidi;
+        case FieldMember::Waveform: return &r.lfo[f.unit].waveform;
+        case FieldMember::Mode: return &r.lfo[f.unit].mode;
+        case FieldMember::AmountMidi:
+            return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].midiDepth;
+        case FieldMember::Source: return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].source;
+        case FieldMember::PortamentoMidi: return &r.portamentoMidi;
+        case FieldMember::DetuneMidi: return &r.detuneMidi;
+        case FieldMember::PanChorusMixMidi: return &r.panChorusMixMidi;
+        case FieldMember::VortanPhazorMixMidi: return &r.vortanPhazorMixMidi;
+        case FieldMember::ChorusDepthMidi: return &r.chorusDepthMidi;
+        case FieldMember::ChorusSpeedMidi: return &r.chorusSpeedMidi;
+        case FieldMember::Transpose: return &r.transpose;
+        case FieldMember::BendRange: return &r.bendRange;
+        case FieldMember::KeyboardMode: return &r.keyboardMode;
+        case FieldMember::Mangler: return &r.mangler;
+        case FieldMember::MidiController: return &r.midiController[f.unit];
+        default: return nullptr;
+    }
+}
+
+void storeValue(ProgramRecord& record, int32_t index, double value) {
+    if (record.owner != nullptr) record.owner->markProgramEdited();
+    if (Relaxed<double>* field = valueField(record, index)) *field = value;
+}
+
+void storeChoice(ProgramRecord& record, int32_t index, int32_t value) {
+    if (record.owner != nullptr) record.owner->markProgramEdited();
+    if (Relaxed<int32_t>* field = choiceField(record, index)) *field = value;
+}
+
+}  // namespace vortan

@@ -1,0 +1,120 @@
+// One program: the name and the value of every host parameter in native form.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/Relaxed.h"
+
+namespace vortan {
+
+class TarvexVst;
+
+constexpr int kProgramNameLength = 24;  // characters used of the name, terminator after them
+constexpr int kProgramNameStorage = 32;
+constexpr int kSlotsPerDestination = 3;
+constexpr int kDestinationCount = 11;
+
+// Which value of a destination a program sets, in the order of a voice's
+// destinations.
+enum class DestinationId : int32_t {
+    Vortan1Pitch = 0,
+    Vortan2Pitch,
+    Vortan1Spectrum,
+    Vortan2Spectrum,
+    Vortan1Amplitude,
+    Vortan2Amplitude,
+    FormantPitch,
+    FormantAmplitude,
+    PhazorPitch,
+    PhazorFeedback,
+    Panner,
+};
+
+enum class ModSource : int32_t { Unused = 0, Base, Pitch, Envelope1, Envelope2, Lfo1, Lfo2, Velocity };
+constexpr int32_t kModSourceMax = 7;
+
+struct ModSlotSettings {
+    Relaxed<int32_t> source = static_cast<int32_t>(ModSource::Unused);
+    Relaxed<int32_t> midiDepth = 0;
+    Relaxed<double> amount = 0.5;  // 0.5 is no modulation
+};
+
+struct ModDestinationSettings {
+    std::array<ModSlotSettings, kSlotsPerDestination> slot;
+};
+
+struct EnvelopeSettings {
+    Relaxed<double> attack;
+    Relaxed<int32_t> attackMidi = 0;
+    Relaxed<double> decay;
+    Relaxed<int32_t> decayMidi = 0;
+    Relaxed<double> sustain;
+    Relaxed<int32_t> sustainMidi = 0;
+    Relaxed<double> release;
+    Relaxed<int32_t> releaseMidi = 0;
+};
+
+struct LfoSettings {
+    Relaxed<double> speed;
+    Relaxed<int32_t> speedMidi = 0;
+    Relaxed<double> fadeIn;
+    Relaxed<int32_t> fadeInMidi = 0;
+    Relaxed<int32_t> waveform = 0;
+    Relaxed<int32_t> mode = 0;
+};
+
+// Numbers are Relaxed so that the audio thread (MIDI learn) and host threads
+// may store into the current program while another thread reads it. The name
+// is written and read on the host's user-interface thread only.
+struct ProgramRecord {
+    ProgramRecord();
+
+    char name[kProgramNameStorage] = {};
+    Relaxed<double> detune = 0.5;
+    Relaxed<int32_t> detuneMidi = 0;
+    Relaxed<double> portamento;
+    Relaxed<int32_t> portamentoMidi = 0;
+    Relaxed<int32_t> transpose = 24;  // 24 is no transposition
+    Relaxed<int32_t> bendRange = 12;
+    Relaxed<int32_t> keyboardMode = 0;
+    Relaxed<int32_t> mangler = 0;
+    std::array<Relaxed<int32_t>, 4> midiController;
+    Relaxed<double> chorusDepth = 0.5;
+    Relaxed<double> chorusSpeed = 0.5;
+    Relaxed<int32_t> chorusDepthMidi = 0;
+    Relaxed<int32_t> chorusSpeedMidi = 0;
+    Relaxed<double> panChorusMix = 0.5;
+    Relaxed<double> vortanPhazorMix = 0.0;
+    Relaxed<int32_t> panChorusMixMidi = 0;
+    Relaxed<int32_t> vortanPhazorMixMidi = 0;
+    std::array<ModDestinationSettings, 2> vortanPitch;
+    std::array<ModDestinationSettings, 2> vortanSpectrum;
+    std::array<ModDestinationSettings, 2> vortanAmplitude;
+    ModDestinationSettings formantPitch;
+    ModDestinationSettings formantAmplitude;
+    ModDestinationSettings phazorPitch;
+    ModDestinationSettings phazorFeedback;
+    ModDestinationSettings panner;
+    std::array<EnvelopeSettings, 2> envelope;
+    std::array<LfoSettings, 2> lfo;
+    TarvexVst* owner = nullptr;  // never written to files
+
+    ModDestinationSettings& destination(DestinationId id);
+    const ModDestinationSettings& destination(DestinationId id) const {
+        return const_cast<ProgramRecord*>(this)->destination(id);
+    }
+    void setName(const char* text);  // at most 24 characters are kept
+};
+
+// The field of a record that a parameter index is bound to, or null when the
+// index has no field of that type.
+Relaxed<double>* valueField(ProgramRecord& record, int32_t index);
+Relaxed<int32_t>* choiceField(ProgramRecord& record, int32_t index);
+
+// Store one parameter value into the record, marking the owner's program as
+// edited first (also when the index has no field of that type).
+void storeValue(ProgramRecord& record, int32_t index, double value);
+void storeChoice(ProgramRecord& record, int32_t index, int32_t value);
+
+}  // namespace vortan

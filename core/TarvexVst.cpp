@@ -1,0 +1,288 @@
+// Construction, host calls and program switching of the plug-in object.
+#include "core/TarvexVst.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Laws.h"
+
+namespace vortan {
+
+namespace {
+
+constexpr const char* kEffectName = "The Vortan";
+constexpr const char* kVendorName = "Ostrel Synth";
+constexpr const char* kProductName = "The Vortan V1.10";
+constexpr const char* kOutputLabelPrefix = "Vstx ";
+constexpr int kEffectNameLength = 32;
+constexpr int kVendorLength = 64;
+constexpr int kPinLabelLength = 63;
+constexpr int32_t kMidiInputChannels = 1;
+constexpr int32_t kSynthCategory = 2;
+constexpr std::array<int32_t, kControllerSlots> kDefaultControllerNumbers = {1, 16, 17, 18, 71};
+constexpr const char* kCanDoYes[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
+
+void copyCut(char* destination, const char* source, int length) {
+    std::strncpy(destination, source, static_cast<size_t>(length));
+    destination[length] = 0;
+}
+
+// The time-law constants are single-precision values widened to double.
+double timeBaseConstant() { return static_cast<double>(0.01f); }
+double timeSpanConstant() { return static_cast<double>(std::log(1000.0f)); }
+
+}  // namespace
+
+TarvexVst::TarvexVst(vst::HostCallback host)
+    : AudioEffectX(host, kProgramCount, kParameterCount),
+      clipboardProgram(std::make_unique<ProgramRecord>()),
+      timeBase(timeBaseConstant()),
+      timeSpan(timeSpanConstant()),
+      attackSlope(std::exp(1.0) * timeSpanConstant() * timeBaseConstant()),
+      attackKnee(1 / timeSpanConstant()) {
+    sampleRate = static_cast<float>(kDefaultSampleRate);
+    blockSize = kDefaultBlockSize;
+    buildEngine();
+    buildUserBankPath(userBankPath);
+    for (int s = 0; s < kControllerSlots; ++s) controllerNumber[s] = kDefaultControllerNumbers[s];
+
+    workingBank = std::make_unique<ProgramBank>();
+    storedBank = std::make_unique<ProgramBank>();
+    currentProgram.store(&(*workingBank)[0]);
+    loadProgramBanks();
+    for (ProgramRecord& r : *workingBank) r.owner = this;
+    for (ProgramRecord& r : *storedBank) r.owner = this;
+    clipboardProgram->owner = this;
+
+    buildParameterTable();
+
+    resetRequested.store(true);
+    curProgramIndex = 0;
+    curProgram = 0;
+    currentProgram.store(&(*workingBank)[0]);
+    programEdited.store(false);
+    applyProgram(currentRecord());
+    // Nothing renders yet: the engine takes the program here, and again in the
+    // first block, which is a reset block.
+    for (int32_t index : kApplyOrder) parameters[index]->snapToProgramValue();
+    updateDisplay();
+
+    setNumInputs(0);
+    setNumOutputs(kOutputCount);
+    canProcessReplacing(true);
+    isSynth(true);
+    setUniqueID(kUniqueId);
+    setVersion(kEffectVersion);
+}
+
+TarvexVst::~TarvexVst() = default;
+
+void TarvexVst::buildEngine() {}
+
+void TarvexVst::loadProgramBanks() { *workingBank = *storedBank; }
+
+void TarvexVst::buildParameterTable() {
+    ParameterX* previous = nullptr;
+    for (int32_t index : kCreationOrder) {
+        parameters[index] = std::make_unique<ParameterX>(kParameterTable[index], this);
+        ParameterX* d = parameters[index].get();
+        if (previous != nullptr)
+            previous->next = d;
+        else
+            parameterList = d;
+        previous = d;
+    }
+    for (auto& d : parameters)
+        if (d->isCompanion()) d->master = parameters[d->spec.master].get();
+}
+
+// ---- Host calls -------------------------------------------------------------
+
+void TarvexVst::setSampleRate(float rate) {
+    AudioEffectX::setSampleRate(rate);
+    sampleRateValue = static_cast<double>(rate);
+    samplePeriod = 1.0 / static_cast<double>(rate);
+}
+
+int32_t TarvexVst::processEvents(const vst::HostEventList&) { return 1; }
+
+void TarvexVst::setParameter(int32_t index, float value) {
+    ParameterX* d = parameter(index);
+    if (d == nullptr || !d->acceptHostChanges.load()) return;
+    // Hosts may send values outside 0..1; NaN carries no value at all.
+    if (std::isnan(value)) return;
+    if (value < 0.0f) value = 0.0f;
+    if (value > 1.0f) value = 1.0f;
+    d->setNormalized(value);
+}
+
+float TarvexVst::getParameter(int32_t index) {
+    const ParameterX* d = parameter(index);
+    return d != nullptr ? d->getNormalized() : 0.0f;
+}
+
+void TarvexVst::getParameterName(int32_t index, char* text) {
+    const ParameterX* d = parameter(index);
+    std::strcpy(text, d != nullptr ? d->spec.shortName : "");
+}
+
+void TarvexVst::getParameterDisplay(int32_t index, char* text) {
+    const ParameterX* d = parameter(index);
+    if (d == nullptr) {
+        text[0] = 0;
+        return;
+    }
+    d->displayText(text, kDisplayTextSize);
+}
+
+void TarvexVst::setProgram(int32_t program) {
+    if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(kProgramCount)) return;
+    programSwitchesInProgress.fetch_add(1);
+    programVersion.fetch_add(1);
+    resetRequested.store(true);
+    curProgramIndex = program;
+    curProgram = program;
+    currentProgram.store(&(*workingBank)[program], std::memory_order_release);
+    programEdited.store(false);
+    applyProgram(currentRecord());
+    programVersion.fetch_add(1);
+    programSwitchesInProgress.fetch_sub(1);
+    resetRequested.store(true);
+    updateDisplay();
+}
+
+void TarvexVst::applyProgram(const ProgramRecord& record) {
+    for (int32_t index : kApplyOrder) parameters[index]->takeProgramValue(record);
+}
+
+void TarvexVst::markProgramEdited() { programEdited.store(true); }
+
+void TarvexVst::setProgramName(const char* name) {
+    currentRecord().setName(name);
+    updateDisplay();
+}
+
+void TarvexVst::getProgramName(char* name) { copyCut(name, currentRecord().name, kProgramNameLength); }
+
+bool TarvexVst::getProgramNameIndexed(int32_t, int32_t index, char* text) {
+    if (index < 0 || index >= kProgramCount) return false;
+    copyCut(text, (*workingBank)[index].name, kProgramNameLength);
+    return true;
+}
+
+bool TarvexVst::getOutputProperties(int32_t index, vst::PinProperties* properties) {
+    if (index < 0 || index >= kOutputCount) return false;
+    std::snprintf(properties->label, kPinLabelLength + 1, "%s%d", kOutputLabelPrefix, index + 1);
+    properties->flags = 3;  // active and stereo
+    return true;
+}
+
+int32_t TarvexVst::getNumMidiInputChannels() { return kMidiInputChannels; }
+
+bool TarvexVst::getEffectName(char* text) {
+    copyCut(text, kEffectName, kEffectNameLength);
+    return true;
+}
+
+bool TarvexVst::getVendorString(char* text) {
+    copyCut(text, kVendorName, kVendorLength);
+    return true;
+}
+
+bool TarvexVst::getProductString(char* text) {
+    copyCut(text, kProductName, kVendorLength);
+    return true;
+}
+
+int32_t TarvexVst::getVendorVersion() { return kVendorVersion; }
+
+int32_t TarvexVst::canDo(const char* text) {
+    for (const char* yes : kCanDoYes)
+        if (std::strcmp(text, yes) == 0) return 1;
+    return -1;
+}
+
+int32_t TarvexVst::getPlugCategory() { return kSynthCategory; }
+
+// ---- Audio side -------------------------------------------------------------
+
+void TarvexVst::takePendingParameterChanges() {
+    if (!parametersPending.exchange(false, std::memory_order_acquire)) return;
+    for (ParameterX* d = parameterList; d != nullptr; d = d->next)
+        if (d->pending.exchange(false, std::memory_order_acquire)) d->applyHostChange();
+}
+
+bool TarvexVst::takeProgramSwitch(uint32_t& version) {
+    version = programVersion.load();
+    if (programSwitchesInProgress.load() != 0) return false;
+    // The whole program supersedes any single change made before it.
+    parametersPending.store(false);
+    for (ParameterX* d = parameterList; d != nullptr; d = d->next) d->pending.store(false);
+    for (int32_t index : kApplyOrder) parameters[index]->snapToProgramValue();
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return programSwitchesInProgress.load() == 0 && programVersion.load() == version;
+}
+
+void TarvexVst::glideStep() {
+    for (ParameterX* d = parameterList; d != nullptr; d = d->next)
+        if (d->glideOneSample()) applyLaw(*this, *d);
+}
+
+void TarvexVst::applyControllerWindows(int32_t mask) {
+    for (ParameterX* d = parameterList; d != nullptr; d = d->next) {
+        if (!d->isCompanion() || (d->choiceMask & mask) == 0) continue;
+        const int32_t depth = d->choice;
+        if (depth < 0 || depth >= kMidiDepthCount) continue;
+        ParameterX& m = *d->master;
+        m.followWindow(controllerOffset[depth], d->windowWidth);
+        applyLaw(*this, m);
+        updateShownSource(m);
+    }
+}
+
+void TarvexVst::releaseControllerWindows() {
+    for (ParameterX* d = parameterList; d != nullptr; d = d->next) {
+        if (!d->followsController) continue;
+        d->stopFollowing();
+        applyLaw(*this, *d);
+        updateShownSource(*d);
+    }
+}
+
+void TarvexVst::resetEngine() {}
+
+void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(lastOutput[0]);
+        right[i] = static_cast<float>(lastOutput[1]);
+        lastOutput[0] *= kResetFade;
+        lastOutput[1] *= kResetFade;
+    }
+}
+
+void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames) {
+    float* left = outputs[0];
+    float* right = outputs[1];
+    if (resetRequested.load(std::memory_order_acquire)) {
+        uint32_t version = 0;
+        const bool complete = takeProgramSwitch(version);
+        resetEngine();
+        renderResetBlock(left, right, sampleFrames);
+        if (complete) {
+            resetRequested.store(false);
+            // A switch that began since the check keeps the request alive.
+            if (programVersion.load() != version) resetRequested.store(true);
+        }
+        return;
+    }
+    takePendingParameterChanges();
+    for (int32_t i = 0; i < sampleFrames; ++i) {
+        glideStep();
+        lastOutput = {0.0, 0.0};
+        left[i] = static_cast<float>(lastOutput[0] * outputGain);
+        right[i] = static_cast<float>(outputGain * lastOutput[1]);
+    }
+}
+
+}  // namespace vortan

@@ -1,0 +1,144 @@
+// The plug-in object: everything the host creates, calls and destroys.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/ParameterTable.h"
+#include "core/ParameterX.h"
+#include "core/ProgramRecord.h"
+#include "core/Relaxed.h"
+#include "core/UserBankPath.h"
+#include "core/vst/AudioEffectX.h"
+
+namespace vortan {
+
+constexpr int32_t kUniqueId = ('T' << 24) | ('R' << 16) | ('V' << 8) | 'X';
+constexpr int32_t kVendorVersion = 8;
+constexpr int32_t kEffectVersion = 1;
+constexpr int32_t kOutputCount = 2;
+constexpr int32_t kControllerSlots = 5;   // mod wheel and four assignable controllers
+constexpr int32_t kMidiDepthCount = 16;
+constexpr double kDefaultSampleRate = 44100.0;
+constexpr int32_t kDefaultBlockSize = 1024;
+constexpr double kResetFade = 0.99609375;  // 255/256 per frame of a reset block
+
+using ProgramBank = std::array<ProgramRecord, kProgramCount>;
+
+// Threads. Host and editor calls (parameters, programs, names) may come from
+// any host thread; processReplacing and processEvents from the audio thread.
+//  - Single values shared by the threads are Relaxed atomics.
+//  - Parameter changes from the host side raise a pending flag per
+//    descriptor; the audio thread applies them to the engine at the start of
+//    its next block, so the engine is written by the audio thread only.
+//  - A program switch writes all 144 host-side values between two increments
+//    of `programVersion` and then leaves `resetRequested` set. The audio thread
+//    applies the whole program during a reset block, which renders no voice,
+//    and keeps `resetRequested` set (trying again next block) if a switch was
+//    in progress or began meanwhile. No rendered sample sees half a program.
+class TarvexVst : public vst::AudioEffectX {
+public:
+    explicit TarvexVst(vst::HostCallback host);
+    ~TarvexVst() override;
+
+    // Host interface.
+    void setSampleRate(float rate) override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    int32_t processEvents(const vst::HostEventList& events) override;
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setProgram(int32_t program) override;
+    void setProgramName(const char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool getOutputProperties(int32_t index, vst::PinProperties* properties) override;
+    int32_t getNumMidiInputChannels() override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t canDo(const char* text) override;
+    int32_t getPlugCategory() override;
+
+    // Programs.
+    ProgramRecord& currentRecord() { return *currentProgram.load(std::memory_order_acquire); }
+    int32_t currentProgramIndex() const { return curProgramIndex.load(); }
+    ProgramBank& working() { return *workingBank; }
+    ProgramBank& stored() { return *storedBank; }
+    // Host side: the record's values become the parameters' values.
+    void applyProgram(const ProgramRecord& record);
+    void markProgramEdited();
+    bool isProgramEdited() const { return programEdited.load(); }
+    void clearProgramEdited() { programEdited.store(false); }
+
+    // Parameters.
+    ParameterX* parameter(int32_t index) {
+        return index >= 0 && index < kParameterCount ? parameters[index].get() : nullptr;
+    }
+    const ParameterX* parameter(int32_t index) const {
+        return index >= 0 && index < kParameterCount ? parameters[index].get() : nullptr;
+    }
+    ParameterX* parameterList = nullptr;
+    void noteParameterPending() { parametersPending.store(true, std::memory_order_release); }
+
+    // Audio side: controller windows (called by MIDI intake and the demo player).
+    void applyControllerWindows(int32_t mask);
+    void releaseControllerWindows();
+    // Audio side: one sample of parameter glides.
+    void glideStep();
+    // Audio side: the host's parameter changes since the last block.
+    void takePendingParameterChanges();
+
+    double getSampleRateDouble() const { return sampleRateValue.load(); }
+    bool isResetRequested() const { return resetRequested.load(); }
+    const char* getUserBankPath() const { return userBankPath; }
+
+    // Members shared with the laws and the MIDI intake.
+    std::array<double, kMidiDepthCount> controllerOffset{};
+    std::array<Relaxed<int32_t>, kControllerSlots> controllerNumber{};
+    Relaxed<int32_t> learnTarget = -1;
+    Relaxed<int32_t> learnCandidate = -1;
+    Relaxed<int32_t> learnCandidateValue = 0;
+    Relaxed<bool> helpShowing = false;
+    Relaxed<bool> clipboardFull = false;
+    std::unique_ptr<ProgramRecord> clipboardProgram;
+
+    const double timeBase;
+    const double timeSpan;
+    const double attackSlope;
+    const double attackKnee;
+
+    std::array<double, 2> lastOutput{};
+    double outputGain = 1.0;
+
+private:
+    // Construction steps that the engine, storage and editor fill.
+    void buildEngine();
+    void loadProgramBanks();
+    void buildParameterTable();
+    // Audio side: engine reset and the whole-program hand-over.
+    void resetEngine();
+    bool takeProgramSwitch(uint32_t& version);
+    void renderResetBlock(float* left, float* right, int32_t frames);
+
+    std::atomic<ProgramRecord*> currentProgram{nullptr};
+    std::unique_ptr<ProgramBank> workingBank;
+    std::unique_ptr<ProgramBank> storedBank;
+    char userBankPath[kUserBankPathSize] = {};
+    std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters;
+
+    Relaxed<double> sampleRateValue = kDefaultSampleRate;
+    Relaxed<double> samplePeriod = 1.0 / kDefaultSampleRate;
+    Relaxed<int32_t> curProgramIndex = 0;
+    std::atomic<bool> resetRequested{true};
+    std::atomic<bool> programEdited{false};
+    std::atomic<bool> parametersPending{false};
+    std::atomic<uint32_t> programVersion{0};
+    std::atomic<int32_t> programSwitchesInProgress{0};
+};
+
+}  // namespace vortan

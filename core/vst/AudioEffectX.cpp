@@ -1,0 +1,191 @@
+// The dispatcher and the host callbacks of the plug-in base class.
+#include "core/vst/AudioEffectX.h"
+
+#include <cstring>
+
+#include "core/vst/VstAbi.h"
+
+namespace vortan::vst {
+
+namespace {
+
+AudioEffectX* objectOf(AEffect* effect) { return AudioEffectX::fromAeffect(effect); }
+
+intptr dispatcherEntry(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt) {
+    AudioEffectX* object = objectOf(effect);
+    if (object == nullptr) return 0;
+    if (opcode == effClose) {
+        object->close();
+        delete object;
+        return 0;
+    }
+    return object->dispatch(opcode, index, value, ptr, opt);
+}
+
+void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames) {
+    if (AudioEffectX* object = objectOf(effect)) object->processReplacing(inputs, outputs, sampleFrames);
+}
+
+// The old accumulating call: 2.4 hosts do not use it; leave the buffers alone.
+void processAccumulatingEntry(AEffect*, float**, float**, int32) {}
+
+void setParameterEntry(AEffect* effect, int32 index, float value) {
+    if (AudioEffectX* object = objectOf(effect)) object->setParameter(index, value);
+}
+
+float getParameterEntry(AEffect* effect, int32 index) {
+    AudioEffectX* object = objectOf(effect);
+    return object != nullptr ? object->getParameter(index) : 0.0f;
+}
+
+// Copies a text into a host buffer of the given size, cut to fit.
+void copyText(char* destination, const char* source, size_t size) {
+    std::strncpy(destination, source, size - 1);
+    destination[size - 1] = 0;
+}
+
+}  // namespace
+
+AudioEffectX::AudioEffectX(HostCallback host, int32_t programs, int32_t params)
+    : numPrograms(programs), numParams(params), host_(host), effect_(new AEffect{}) {
+    effect_->magic = kEffectMagic;
+    effect_->dispatcher = dispatcherEntry;
+    effect_->process = processAccumulatingEntry;
+    effect_->setParameter = setParameterEntry;
+    effect_->getParameter = getParameterEntry;
+    effect_->numPrograms = programs;
+    effect_->numParams = params;
+    effect_->numInputs = 1;
+    effect_->numOutputs = 2;
+    effect_->ioRatio = 1.0f;
+    effect_->object = this;
+    effect_->version = 1;
+    effect_->processReplacing = processReplacingEntry;
+}
+
+AudioEffectX::~AudioEffectX() {
+    delete editor_;
+    effect_->object = nullptr;
+    delete effect_;
+}
+
+AudioEffectX* AudioEffectX::fromAeffect(AEffect* effect) {
+    if (effect == nullptr || effect->magic != kEffectMagic) return nullptr;
+    return static_cast<AudioEffectX*>(effect->object);
+}
+
+void AudioEffectX::resume() { wantEvents(); }
+
+void AudioEffectX::processReplacing(float**, float** outputs, int32_t sampleFrames) {
+    for (int32_t channel = 0; channel < effect_->numOutputs; ++channel)
+        std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(sampleFrames));
+}
+
+intptr_t AudioEffectX::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    return host_ != nullptr ? host_(effect_, opcode, index, value, ptr, opt) : 0;
+}
+
+int32_t AudioEffectX::hostVersion() { return static_cast<int32_t>(callHost(audioMasterVersion, 0, 0, nullptr, 0)); }
+
+void AudioEffectX::setParameterAutomated(int32_t index, float value) {
+    setParameter(index, value);
+    callHost(audioMasterAutomate, index, 0, nullptr, value);
+}
+
+void AudioEffectX::updateDisplay() { callHost(audioMasterUpdateDisplay, 0, 0, nullptr, 0); }
+
+void AudioEffectX::wantEvents() { callHost(audioMasterWantMidi, 0, 1, nullptr, 0); }
+
+void AudioEffectX::setNumInputs(int32_t count) { effect_->numInputs = count; }
+void AudioEffectX::setNumOutputs(int32_t count) { effect_->numOutputs = count; }
+void AudioEffectX::setUniqueID(int32_t id) { effect_->uniqueID = id; }
+void AudioEffectX::setVersion(int32_t version) { effect_->version = version; }
+void AudioEffectX::isSynth(bool state) { setFlag(effFlagsIsSynth, state); }
+void AudioEffectX::canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
+
+void AudioEffectX::setEditor(EditorInterface* editor) {
+    delete editor_;
+    editor_ = editor;
+    setFlag(effFlagsHasEditor, editor != nullptr);
+}
+
+void AudioEffectX::setFlag(int32_t flag, bool state) {
+    if (state)
+        effect_->flags |= flag;
+    else
+        effect_->flags &= ~flag;
+}
+
+intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    char* text = static_cast<char*>(ptr);
+    switch (opcode) {
+        case effOpen: open(); return 0;
+        case effSetProgram:
+            // The host's own range check passes negative numbers on; the plug-in decides.
+            setProgram(static_cast<int32_t>(value));
+            return 0;
+        case effGetProgram: return getProgram();
+        case effSetProgramName: if (ptr) setProgramName(text); return 0;
+        case effGetProgramName: if (ptr) getProgramName(text); return 0;
+        case effGetParamLabel: if (ptr) getParameterLabel(text); return 0;
+        case effGetParamDisplay: if (ptr) getParameterDisplay(index, text); return 0;
+        case effGetParamName: if (ptr) getParameterName(index, text); return 0;
+        case effSetSampleRate: setSampleRate(opt); return 0;
+        case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
+        case effMainsChanged:
+            if (value != 0)
+                resume();
+            else
+                suspend();
+            return 0;
+        case effEditGetRect: {
+            if (editor_ == nullptr || ptr == nullptr) return 0;
+            EditorRect* rect = nullptr;
+            if (!editor_->getRect(&rect) || rect == nullptr) return 0;
+            // Our rectangle has the binary layout of the interface's ERect.
+            static_assert(sizeof(EditorRect) == sizeof(ERect));
+            *static_cast<ERect**>(ptr) = reinterpret_cast<ERect*>(rect);
+            return 1;
+        }
+        case effEditOpen: return editor_ != nullptr && editor_->open(ptr) ? 1 : 0;
+        case effEditClose: if (editor_) editor_->close(); return 0;
+        case effEditIdle: if (editor_) editor_->idle(); return 0;
+        case effProcessEvents: {
+            if (ptr == nullptr) return 0;
+            const VstEvents* events = static_cast<const VstEvents*>(ptr);
+            HostEventList list;
+            list.count = events->numEvents > 0 ? events->numEvents : 0;
+            list.events = reinterpret_cast<const void* const*>(events->events);
+            return processEvents(list);
+        }
+        case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
+        case effGetProgramNameIndexed:
+            return ptr != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
+        case effGetInputProperties:
+        case effGetOutputProperties: {
+            if (ptr == nullptr) return 0;
+            PinProperties pin;
+            const bool known = opcode == effGetInputProperties ? getInputProperties(index, &pin)
+                                                               : getOutputProperties(index, &pin);
+            if (!known) return 0;
+            VstPinProperties* properties = static_cast<VstPinProperties*>(ptr);
+            std::memset(properties, 0, sizeof(VstPinProperties));
+            copyText(properties->label, pin.label, sizeof(properties->label));
+            properties->flags = pin.flags;
+            return 1;
+        }
+        case effGetPlugCategory: return getPlugCategory();
+        case effGetEffectName: return ptr != nullptr && getEffectName(text) ? 1 : 0;
+        case effGetVendorString: return ptr != nullptr && getVendorString(text) ? 1 : 0;
+        case effGetProductString: return ptr != nullptr && getProductString(text) ? 1 : 0;
+        case effGetVendorVersion: return getVendorVersion();
+        case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
+        case effCanDo: return ptr != nullptr ? canDo(static_cast<const char*>(ptr)) : 0;
+        case effGetVstVersion: return kVstVersion;
+        case effGetNumMidiInputChannels: return getNumMidiInputChannels();
+        case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();
+        default: return 0;
+    }
+}
+
+}  // namespace vortan::vst

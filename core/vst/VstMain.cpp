@@ -1,0 +1,21 @@
+// The library's entry point: hosts find VSTPluginMain and create an instance.
+#include <new>
+
+#include "core/TarvexVst.h"
+#include "core/vst/VstAbi.h"
+
+using vortan::vst::AEffect;
+using vortan::vst::HostCallback;
+
+extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(HostCallback host) {
+    if (host == nullptr) return nullptr;
+    // A host that answers 0 is too old to use this interface.
+    if (host(nullptr, vortan::vst::audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;
+    // Running out of memory while building must not reach the host, and no
+    // half-built instance is handed out.
+    try {
+        return (new vortan::TarvexVst(host))->getAeffect();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}

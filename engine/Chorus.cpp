@@ -1,0 +1,84 @@
+// The chorus step: three interpolated taps read before the new sample is
+// written, panned right, two-thirds right and left.
+#include "engine/Chorus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vortan {
+
+namespace {
+constexpr double kInitialPhaseStep = 0.00022;
+constexpr double kInitialDepth = 500;
+constexpr double kInitialCentre = 750;
+
+// Share of the dry input on the right; the rest goes left.
+constexpr double kDryRight = 0.33;
+
+// Pan of each tap, 1 = all right: the first, second and third tap.
+constexpr std::array<double, 3> kTapPan = {1.0, 0.67, 0.0};
+}  // namespace
+
+void Chorus::init() {
+    phases_ = {0, kTwoPi / 3, 2 * kTwoPi / 3};
+    phaseStep_.store(kInitialPhaseStep, std::memory_order_relaxed);
+    output_ = {};
+    depth_.store(kInitialDepth, std::memory_order_relaxed);
+    centre_.store(kInitialCentre, std::memory_order_relaxed);
+    writeIndex_ = 0;
+    clearLine();
+}
+
+void Chorus::clearLine() { line_.fill(0); }
+
+void Chorus::setDepth(double samples) {
+    // Written so that NaN falls to the shallow end.
+    const double d = samples > kMaxDepth ? kMaxDepth : (samples >= kMinDepth ? samples : kMinDepth);
+    depth_.store(d, std::memory_order_relaxed);
+    centre_.store(d + std::min(0.5 * d, kCentreOffsetLimit), std::memory_order_relaxed);
+}
+
+void Chorus::setPhaseStep(double radiansPerSample) {
+    if (std::isfinite(radiansPerSample)) phaseStep_.store(radiansPerSample, std::memory_order_relaxed);
+}
+
+ChorusOutput Chorus::stepChorus(double x) {
+    const double step = phaseStep_.load(std::memory_order_relaxed);
+    const double depth = depth_.load(std::memory_order_relaxed);
+    const double centre = centre_.load(std::memory_order_relaxed);
+    const double write = writeIndex_;
+
+    double left = x * (1 - kDryRight);
+    double right = x * kDryRight;
+    for (int tap = 0; tap < kTapCount; ++tap) {
+        double phase = phases_[tap] + step;
+        if (phase >= kTwoPi) phase -= kTwoPi;
+        phases_[tap] = phase;
+
+        // Delays lie in 1 .. kLineSize - 1 (see kMaxDepth), so one wrap is
+        // enough. Rounding can land the wrapped position on kLineSize, and a
+        // NaN phase would fail every comparison; both read the last slot.
+        double position = write - (std::sin(phase) * depth + centre);
+        if (position < 0) position += kLineSize;
+        double v;
+        if (!(position >= 0 && position < kLineSize)) {
+            v = line_[kLineSize - 1];
+        } else {
+            const int i = static_cast<int>(position);
+            const double f = position - i;
+            v = (1 - f) * line_[i] + f * line_[(i + 1) & kLineMask];
+        }
+
+        const double pan = kTapPan[tap];
+        left = left + v * (1 - pan);
+        right = right + v * pan;
+    }
+    // The dry share is scaled down with the taps.
+    output_ = {left / kTapCount, right / kTapCount};
+
+    line_[writeIndex_] = x;
+    writeIndex_ = (writeIndex_ + 1) & kLineMask;
+    return output_;
+}
+
+}  // namespace vortan

@@ -1,0 +1,85 @@
+// The attack-hold-decay-release contour of one voice, stepped once per sample;
+// its level is the "Envelope 1" or "Envelope 2" modulation source.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace vortan {
+
+// Value 4 is unused; the numbers are those the rest of the engine stores.
+enum class EnvelopeStage : int32_t { Attack = 0, Hold = 1, Decay = 2, Release = 3, Off = 5 };
+
+// Two per voice. Attack -> (Hold) -> Decay is driven by the envelope itself;
+// Release and Off are entered only from outside.
+//
+// Threads: the setters of the settings (attack step, decay and release
+// coefficients, sustain level, oscillator restart, sample rate) may be called
+// from any thread while the audio thread steps; each writes one value whole.
+// Stepping, the stage changes and the reads of level and stage belong to the
+// audio thread. The stage is stored whole, but a stage change made on another
+// thread can be overtaken by the envelope's own advance in the same sample, so
+// callers there hand such changes to the audio thread.
+class Envelope {
+public:
+    static constexpr int32_t kEnvelope1 = 0;
+    static constexpr int32_t kEnvelope2 = 1;
+    static constexpr double kDefaultSampleRate = 44100.0;
+    // Envelope 1 stays at full level this long after the attack, at any rate.
+    static constexpr double kHoldSeconds = 0.02;
+
+    Envelope();
+
+    // Engine initialisation: level 0, stage Release; only Envelope 1 holds.
+    void init(int32_t number, double sampleRate);
+
+    void stepEnvelope();
+
+    // Starting a note does not reset the level: the attack rises from
+    // wherever the envelope stands.
+    void startAttack() { stage_.store(EnvelopeStage::Attack, std::memory_order_relaxed); }
+    void release() { stage_.store(EnvelopeStage::Release, std::memory_order_relaxed); }
+    // The level drops to 0 on the next step.
+    void turnOff() { stage_.store(EnvelopeStage::Off, std::memory_order_relaxed); }
+
+    // Recomputes the hold step; rates that are not positive and finite are
+    // ignored, so the hold keeps its last valid length.
+    void setSampleRate(double sampleRate);
+
+    // Added to the level per sample in Attack (1 gives an instant attack).
+    void setAttackStep(double step) { attackStep_.store(step, std::memory_order_relaxed); }
+    // Share of the distance to the sustain level covered per sample.
+    void setDecayCoefficient(double c) { decayCoefficient_.store(c, std::memory_order_relaxed); }
+    // 0..1.
+    void setSustainLevel(double level) { sustainLevel_.store(level, std::memory_order_relaxed); }
+    // Share of the level lost per sample in Release.
+    void setReleaseCoefficient(double c) { releaseCoefficient_.store(c, std::memory_order_relaxed); }
+    // Read when the voice starts: restart the oscillators with the note.
+    void setOscillatorRestart(bool restart) { oscillatorRestart_.store(restart, std::memory_order_relaxed); }
+
+    double level() const { return level_; }
+    EnvelopeStage stage() const { return stage_.load(std::memory_order_relaxed); }
+    double holdPosition() const { return holdPosition_; }
+    bool oscillatorRestart() const { return oscillatorRestart_.load(std::memory_order_relaxed); }
+    bool holdEnabled() const { return holdEnabled_; }
+    int32_t number() const { return number_; }
+
+private:
+    double level_ = 0.0;
+    std::atomic<double> attackStep_{0.0};
+    std::atomic<double> holdStep_{0.0};
+    double holdPosition_ = 0.0;
+    std::atomic<double> decayCoefficient_{0.0};
+    std::atomic<double> sustainLevel_{0.0};
+    std::atomic<double> releaseCoefficient_{0.0};
+    std::atomic<bool> oscillatorRestart_{false};
+    bool holdEnabled_ = true;
+    std::atomic<EnvelopeStage> stage_{EnvelopeStage::Release};
+    int32_t number_ = kEnvelope1;
+
+    // The audio path must never wait on a lock hidden inside an atomic.
+    static_assert(std::atomic<double>::is_always_lock_free);
+    static_assert(std::atomic<EnvelopeStage>::is_always_lock_free);
+};
+
+}  // namespace vortan

@@ -1,0 +1,162 @@
+// Per-sample stepping of the voice and master LFOs and their restart on a note.
+#include "engine/Lfo.h"
+
+#include <cmath>
+
+#include "engine/EngineTables.h"
+#include "engine/Random.h"
+
+namespace vortan {
+
+namespace {
+constexpr double kPhaseWrap = 1.0;
+constexpr double kSquareHalf = 0.5;
+
+// Fade: silent for the first 30 % of the fade time, then a linear rise over
+// the remaining 70 %. Both shares are single-precision constants.
+constexpr double kFadeSilentShare = static_cast<double>(0.3f);
+constexpr double kFadeRiseShare = static_cast<double>(0.7f);
+constexpr double kFadeFull = 1.0;
+
+// Output smoother, time constant 500 samples; single-precision constants.
+constexpr double kSmoothNew = static_cast<double>(0.002f);
+constexpr double kSmoothKeep = static_cast<double>(0.998f);
+
+constexpr double kHoldLow = -1.0;
+constexpr double kHoldHigh = 1.0;
+
+// "Wander": new targets every 50000 samples, followed with a time constant of
+// 25000 samples.
+constexpr double kWanderClockStep = 0.00002;
+constexpr double kWanderClockWrap = 1.0;
+constexpr double kWanderSpeedLow = 0.71;
+constexpr double kWanderSpeedHigh = 1.44;
+constexpr double kWanderDepthLow = 0.2;
+constexpr double kWanderDepthHigh = 1.0;
+constexpr double kWanderFollow = 0.00004;
+constexpr double kWanderRetain = 0.99996;
+}  // namespace
+
+Lfo::Lfo() { init(); }
+
+void Lfo::wire(const EngineTables* tables, Random* random, const Lfo* master) {
+    tables_ = tables;
+    random_ = random;
+    master_ = master;
+}
+
+void Lfo::init() {
+    output_ = 0.0;
+    waveform_.store(static_cast<int32_t>(LfoWaveform::Ramp), std::memory_order_relaxed);
+    mode_.store(static_cast<int32_t>(kMasterLfoMode), std::memory_order_relaxed);
+    phase_ = 0.0;
+    phaseStep_.store(0.0, std::memory_order_relaxed);
+    fadePosition_ = 0.0;
+    fadeStep_.store(0.0, std::memory_order_relaxed);
+    fadeGain_ = 0.0;
+    value_ = 0.0;
+    wanderClock_ = 1.0;
+    wanderSpeedTarget_ = 0.0;
+    wanderDepthTarget_ = 0.0;
+    wanderSpeed_ = 0.0;
+    wanderDepth_ = 0.0;
+    heldValue_ = 0.0;
+}
+
+void Lfo::startLfo(bool isOldestHeld, double oldestPhase) {
+    // Every mode fades in anew for every note.
+    fadePosition_ = 0.0;
+    switch (static_cast<LfoMode>(mode_.load(std::memory_order_relaxed))) {
+    case LfoMode::Master:
+        break;
+    case LfoMode::SyncToFirst:
+        phase_ = isOldestHeld ? 0.0 : oldestPhase;
+        break;
+    case LfoMode::Random:
+        phase_ = static_cast<double>(random_->next()) / Random::kMax;
+        break;
+    case LfoMode::SyncToNote:
+    default:
+        phase_ = 0.0;
+        break;
+    }
+}
+
+// The sine of a phase that normally lies in 0..1. A phase from outside that
+// range (handed over by another voice, or pushed past the wrap by an extreme
+// rate) is folded back into it, so the read never leaves the table.
+double Lfo::sineOfPhase(double phase) const {
+    if (!(phase >= 0.0 && phase <= kPhaseWrap)) phase = std::isfinite(phase) ? phase - std::floor(phase) : 0.0;
+    return tables_->sineAt(phase);
+}
+
+void Lfo::stepLfo() {
+    fadePosition_ = fadePosition_ + fadeStep_.load(std::memory_order_relaxed);
+    if (fadePosition_ < kFadeSilentShare)
+        fadeGain_ = 0.0;
+    else if (fadePosition_ < kFadeFull)
+        fadeGain_ = (fadePosition_ - kFadeSilentShare) / kFadeRiseShare;
+    else
+        fadeGain_ = kFadeFull;
+
+    const double step = phaseStep_.load(std::memory_order_relaxed);
+    // An unknown waveform keeps the previous value.
+    double w = value_;
+    if (mode_.load(std::memory_order_relaxed) == static_cast<int32_t>(LfoMode::Master) && master_ != nullptr) {
+        // Already includes the master's own fade gain.
+        w = master_->value_;
+    } else {
+        switch (static_cast<LfoWaveform>(waveform_.load(std::memory_order_relaxed))) {
+        case LfoWaveform::Sine:
+            w = sineOfPhase(phase_);
+            phase_ = phase_ + step;
+            if (phase_ >= kPhaseWrap) phase_ = phase_ - kPhaseWrap;
+            break;
+        case LfoWaveform::Square:
+            // The sign comes from the advanced phase.
+            phase_ = phase_ + step;
+            if (phase_ < kSquareHalf) {
+                w = -1.0;
+            } else {
+                w = 1.0;
+                if (phase_ >= kPhaseWrap) phase_ = phase_ - kPhaseWrap;
+            }
+            break;
+        case LfoWaveform::Ramp:
+            w = 2.0 * phase_ - 1.0;
+            phase_ = phase_ + step;
+            if (phase_ >= kPhaseWrap) phase_ = phase_ - kPhaseWrap;
+            break;
+        case LfoWaveform::SampHold:
+            phase_ = phase_ + step;
+            if (phase_ >= kPhaseWrap) {
+                phase_ = phase_ - kPhaseWrap;
+                heldValue_ = random_->uniform(kHoldLow, kHoldHigh);
+            }
+            w = heldValue_;
+            break;
+        case LfoWaveform::Wander:
+            // The clock starts at 1, so the first targets are drawn on the
+            // first sample while speed and depth still start from 0.
+            wanderClock_ = wanderClock_ + kWanderClockStep;
+            if (wanderClock_ >= kWanderClockWrap) {
+                wanderClock_ = wanderClock_ - kWanderClockWrap;
+                wanderSpeedTarget_ = random_->uniform(kWanderSpeedLow, kWanderSpeedHigh);
+                wanderDepthTarget_ = random_->uniform(kWanderDepthLow, kWanderDepthHigh);
+            }
+            wanderSpeed_ = wanderSpeedTarget_ * kWanderFollow + wanderSpeed_ * kWanderRetain;
+            wanderDepth_ = wanderDepthTarget_ * kWanderFollow + wanderDepth_ * kWanderRetain;
+            w = sineOfPhase(phase_) * wanderDepth_;
+            phase_ = phase_ + step * wanderSpeed_;
+            if (phase_ >= kPhaseWrap) phase_ = phase_ - kPhaseWrap;
+            break;
+        default:
+            break;
+        }
+    }
+
+    value_ = w * fadeGain_;
+    output_ = value_ * kSmoothNew + output_ * kSmoothKeep;
+}
+
+}  // namespace vortan

@@ -1,0 +1,29 @@
+// Intake side of the MIDI event ring: copies host events in, never overruns.
+#include "engine/MidiEventQueue.h"
+
+namespace vortan {
+
+void MidiEventQueue::skipDispatched() {
+    int read = readIndex_;
+    if (entries_[read].deltaFrames != kDispatched) return;
+    while (read != writeIndex_) {
+        read = nextIndex(read);
+        if (entries_[read].deltaFrames != kDispatched) break;
+    }
+    readIndex_ = read;
+}
+
+bool MidiEventQueue::push(const MidiEventRecord& event) {
+    if (event.type != kMidiEventType) return false;
+    // Events released in the last sample of the previous block still occupy
+    // the front of the ring; they are free space, not pending events.
+    skipDispatched();
+    if (pendingCount() >= kMaxPending) return false;
+    MidiEventRecord& entry = entries_[writeIndex_];
+    entry = event;
+    if (entry.deltaFrames < 0) entry.deltaFrames = 0;
+    writeIndex_ = nextIndex(writeIndex_);
+    return true;
+}
+
+}  // namespace vortan

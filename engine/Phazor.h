@@ -1,0 +1,74 @@
+// The Phazor: a voice's tuned feedback comb, a delay line one period of the
+// phazor pitch long whose length moves by at most one sample per sample.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/EngineTables.h"
+
+namespace vortan {
+
+// Threads: wire() at construction, before the first step. setSampleRate() on
+// the audio thread or while processing is suspended. stepPhazor() and
+// reset() on the audio thread only. Allocates nothing: the line is a member
+// (256 KiB), so a Phazor belongs inside a heap-allocated owner.
+class Phazor {
+public:
+    // 32768 samples: 0.74 s at 44.1 kHz, 0.17 s at 192 kHz. The delay never
+    // exceeds kMaxDelay, so at high rates the lowest pitches all share the
+    // longest delay instead of their own period.
+    static constexpr int kLineSize = 32768;
+    static constexpr double kMaxDelay = 32765.0;
+    static constexpr double kMaxPitch = 128.0;
+    // One period of MIDI key 0, seconds.
+    static constexpr double kKeyZeroPeriod = 0.1223122;
+    // Before the first step, and after a reset, the delay jumps to its target.
+    static constexpr double kInitialSlewLimit = 100000.0;
+    // After that it moves by at most one sample per sample.
+    static constexpr double kSlewLimit = 1.0;
+    // Same floor as the oscillators; also keeps a zero or non-number rate
+    // from the host out of the read position.
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kDefaultSampleRate = 44100.0;
+
+    // tables must outlive the phazor.
+    void wire(const EngineTables* tables) { tables_ = tables; }
+
+    // Hz; rates below kMinSampleRate (and non-numbers) count as kMinSampleRate.
+    void setSampleRate(double sampleRate);
+
+    // One sample. input: the voice's DC-free signal times the phazor input
+    // gain. pitch: semitones, at most 128; every pitch below 0 gives the
+    // longest delay. feedbackControl: -1..1 through the feedback curve, 0 no
+    // feedback, +-0.5 gives +-0.9; values beyond use the curve's end entries.
+    void stepPhazor(double input, double pitch, double feedbackControl);
+
+    // Engine reset: clears the line and lets the next step jump straight to
+    // its delay. Write index and delay are kept. A voice start does nothing
+    // to the phazor: the old resonance rings into the new note.
+    void reset();
+
+    // The delayed sample of the last step.
+    double output() const { return output_; }
+    // Samples, 0..kMaxDelay once stepped.
+    double delay() const { return delay_; }
+    double feedback() const { return feedback_; }
+    double slewLimit() const { return slewLimit_; }
+
+private:
+    const EngineTables* tables_ = nullptr;
+    double sampleRate_ = kDefaultSampleRate;
+
+    // Initial values as a newly built voice has them.
+    double pitch_ = 70;  // last pitch after the upper limit
+    // The feedback a voice starts with is a single-precision value.
+    double feedback_ = static_cast<double>(0.85f);
+    double output_ = 0;
+    int32_t writeIndex_ = 0;
+    double delay_ = 0;
+    double slewLimit_ = kInitialSlewLimit;
+    std::array<double, kLineSize> line_{};
+};
+
+}  // namespace vortan

@@ -1,0 +1,40 @@
+// The spectral mangler: the last stage before the output gain, replacing both
+// stereo channels by their convolution with one of twenty fixed 256-tap filters.
+#pragma once
+
+#include <atomic>
+
+#include "engine/data/ManglerTables.h"
+
+namespace vortan {
+
+// Threads: stepMangler and clearRings belong to the audio thread (the render
+// loop and its engine reset). selectMangler may be called from any thread: the
+// choice is a single atomic table pointer that the audio thread reads once per
+// sample, so a change takes effect whole at a sample boundary.
+class SpectralMangler {
+public:
+    // type 1..20 selects that type's filter; 0 and every other value select
+    // none, so a damaged program or a host value never reaches past the tables.
+    void selectMangler(int type);
+
+    // Zeroes both rings and puts the newest position at 0; the choice is kept.
+    void clearRings();
+
+    // One sample, in place. With no type selected the values pass unchanged
+    // and the rings keep the history of the last time a type was selected.
+    void stepMangler(double& left, double& right);
+
+private:
+    static_assert((kManglerTapCount & (kManglerTapCount - 1)) == 0, "the ring wraps by masking");
+    static constexpr int kRingMask = kManglerTapCount - 1;
+
+    std::atomic<const double*> coefficients_{nullptr};
+    static_assert(std::atomic<const double*>::is_always_lock_free);
+
+    int ringIndex_ = 0;  // position of the newest sample
+    double leftRing_[kManglerTapCount] = {};
+    double rightRing_[kManglerTapCount] = {};
+};
+
+}  // namespace vortan

@@ -1,0 +1,67 @@
+// One synthesis voice of the fixed pool: its modulators, oscillators, comb and
+// modulation destinations, and the output-stage state the render loop keeps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "engine/Envelope.h"
+#include "engine/Lfo.h"
+#include "engine/ModDestination.h"
+#include "engine/Phazor.h"
+#include "engine/VortanOscillator.h"
+
+namespace vortan {
+
+struct NoteState;
+
+// A plain record; 88 of them live in the VoicePool for the plug-in's whole
+// life. The links, index and note-state reference are set once when the pool
+// and keyboard are built. Everything else belongs to the audio thread, except
+// the settings that the parameter laws write through the units' own setters
+// (envelopes, LFOs, modulation slots), whose classes say what may be called
+// from where. Large (the phazor line): it belongs inside a heap-allocated owner.
+struct Voice {
+    static constexpr int kEnvelopeCount = 2;
+    static constexpr int kLfoCount = 2;
+
+    Voice() : destinations(makeDestinations(std::make_index_sequence<kVoiceDestinationCount>())) {}
+    Voice(const Voice&) = delete;
+    Voice& operator=(const Voice&) = delete;
+
+    // The fixed chain through the pool in index order; null after the last
+    // voice. Parameter code walks it to reach every voice.
+    Voice* nextInPool = nullptr;
+    // Link of the active list (VoicePool).
+    Voice* nextActive = nullptr;
+    int32_t index = 0;
+    std::array<Envelope, kEnvelopeCount> envelopes;
+    std::array<Lfo, kLfoCount> lfos;
+    VortanOscillator oscillator1;  // with the formant output
+    VortanOscillator oscillator2;
+    Phazor phazor;
+    // In the order of kVoiceDestinationLayout.
+    std::array<ModDestination, kVoiceDestinationCount> destinations;
+    // The source values the destinations read, refreshed each sample.
+    ModSourceValues sources;
+    // This voice's entry in the Keyboard.
+    NoteState* noteState = nullptr;
+    // Follower of the output level; the render loop culls the voice when it
+    // falls below its threshold. 1.0 whenever the voice is activated.
+    double level = 0.0;
+    // Last output after the DC blocker.
+    double highPassedOutput = 0.0;
+    // Low-pass state of the DC blocker.
+    double dcBlockerState = 0.0;
+    // Whether the voice is on the active list.
+    bool isActive = false;
+
+private:
+    template <std::size_t... I>
+    static std::array<ModDestination, kVoiceDestinationCount> makeDestinations(std::index_sequence<I...>) {
+        return {ModDestination(kVoiceDestinationLayout[I].kind, kVoiceDestinationLayout[I].oscillatorIndex)...};
+    }
+};
+
+}  // namespace vortan

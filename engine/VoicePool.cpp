@@ -1,0 +1,82 @@
+// Building and initialising the voice pool, and the active list's links.
+#include "engine/VoicePool.h"
+
+#include "engine/EngineTables.h"
+#include "engine/Random.h"
+
+namespace vortan {
+
+VoicePool::VoicePool() {
+    for (int v = 0; v < kVoiceCount; ++v) {
+        voices_[v].index = v;
+        voices_[v].nextInPool = v + 1 < kVoiceCount ? &voices_[v + 1] : nullptr;
+    }
+}
+
+void VoicePool::wire(const EngineTables& tables, Random& random, const Lfo& masterLfo1, const Lfo& masterLfo2) {
+    const Lfo* masters[Voice::kLfoCount] = {&masterLfo1, &masterLfo2};
+    for (Voice& voice : voices_) {
+        for (int n = 0; n < Voice::kLfoCount; ++n) voice.lfos[n].wire(&tables, &random, masters[n]);
+        voice.oscillator1.wire(&tables, true);
+        voice.oscillator2.wire(&tables, false);
+        voice.phazor.wire(&tables);
+    }
+}
+
+void VoicePool::init(double sampleRate) {
+    for (int v = 0; v < kVoiceCount; ++v) {
+        Voice& voice = voices_[v];
+        voice.level = 0.0;
+        voice.index = v;
+        voice.nextInPool = v + 1 < kVoiceCount ? &voices_[v + 1] : nullptr;
+        voice.nextActive = nullptr;
+        voice.isActive = false;
+        voice.envelopes[0].init(Envelope::kEnvelope1, sampleRate);
+        voice.envelopes[1].init(Envelope::kEnvelope2, sampleRate);
+        for (Lfo& lfo : voice.lfos) lfo.init();
+        for (ModDestination& destination : voice.destinations) {
+            for (int s = 0; s < ModDestination::kSlotCount; ++s) {
+                setSlotSource(destination.slot(s), ModSource::Unused);
+                setSlotDepth(destination.slot(s), ModSlot::kInitialDepth);
+            }
+        }
+    }
+    activeHead_ = nullptr;
+    activeTail_ = nullptr;
+    setSampleRate(sampleRate);
+}
+
+void VoicePool::setSampleRate(double sampleRate) {
+    for (Voice& voice : voices_) {
+        for (Envelope& envelope : voice.envelopes) envelope.setSampleRate(sampleRate);
+        voice.oscillator1.setSampleRate(sampleRate);
+        voice.oscillator2.setSampleRate(sampleRate);
+        voice.phazor.setSampleRate(sampleRate);
+    }
+}
+
+void VoicePool::appendActive(Voice& voice) {
+    if (voice.isActive) return;
+    voice.isActive = true;
+    voice.nextActive = nullptr;
+    if (activeTail_ == nullptr)
+        activeHead_ = &voice;
+    else
+        activeTail_->nextActive = &voice;
+    activeTail_ = &voice;
+}
+
+Voice* VoicePool::removeActive(Voice* previous, Voice& voice) {
+    Voice* const next = voice.nextActive;
+    if (!voice.isActive) return next;
+    if (previous == nullptr)
+        activeHead_ = next;
+    else
+        previous->nextActive = next;
+    if (activeTail_ == &voice) activeTail_ = previous;
+    voice.nextActive = nullptr;
+    voice.isActive = false;
+    return next;
+}
+
+}  // namespace vortan

@@ -1,0 +1,63 @@
+// The fixed pool of 88 voices and the list of active voices threaded through it.
+#pragma once
+
+#include <array>
+
+#include "engine/Voice.h"
+
+namespace vortan {
+
+struct EngineTables;
+class Random;
+
+// Owns the voices; nothing is created or destroyed after construction.
+// The active list is in order of activation: voices are appended at the tail
+// and leave it only through removeActive, which the render loop calls when it
+// culls a silent voice.
+//
+// Threads: wire() and init() at construction. setSampleRate() on the audio
+// thread or while processing is suspended. The active list (appendActive,
+// removeActive, the walk from activeHead) belongs to the audio thread.
+// voice() and the pool chain may be walked from the parameter path to reach
+// the voices' settings.
+class VoicePool {
+public:
+    static constexpr int kVoiceCount = 88;
+
+    VoicePool();
+    VoicePool(const VoicePool&) = delete;
+    VoicePool& operator=(const VoicePool&) = delete;
+
+    // tables, random and the two master LFOs must outlive the pool. Voice LFO n
+    // follows master LFO n.
+    void wire(const EngineTables& tables, Random& random, const Lfo& masterLfo1, const Lfo& masterLfo2);
+
+    // Engine initialisation of every voice: level 0, index and pool chain,
+    // envelopes at level 0 in Release (only Envelope 1 holds), LFOs in their
+    // initial state, every modulation slot unused at depth 0.5. Leaves the
+    // active list empty.
+    void init(double sampleRate);
+
+    // Envelope hold, oscillators and phazor follow the host's rate.
+    void setSampleRate(double sampleRate);
+
+    // index 0..kVoiceCount-1.
+    Voice& voice(int index) { return voices_[index]; }
+    const Voice& voice(int index) const { return voices_[index]; }
+    // Start of the pool chain (voice 0).
+    Voice* firstInPool() { return &voices_[0]; }
+
+    Voice* activeHead() const { return activeHead_; }
+    // Appends the voice at the tail unless it is already on the list.
+    void appendActive(Voice& voice);
+    // Unlinks voice, which follows previous on the list (previous is null for
+    // the head). Returns the voice that followed it, so a walk can go on.
+    Voice* removeActive(Voice* previous, Voice& voice);
+
+private:
+    std::array<Voice, kVoiceCount> voices_;
+    Voice* activeHead_ = nullptr;
+    Voice* activeTail_ = nullptr;
+};
+
+}  // namespace vortan

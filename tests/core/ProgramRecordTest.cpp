@@ -1,0 +1,160 @@
+// Program record defaults, storing values and program switching.
+#include <gtest/gtest.h>
+
+#include "core/PluginFixture.h"
+
+namespace vortan::test {
+namespace {
+
+double single(float v) { return static_cast<double>(v); }
+
+TEST(ProgramRecordDefaults, MatchTheFactoryStartingPoint) {
+    const ProgramRecord r;
+    struct SlotCase {
+        const ModDestinationSettings* destination;
+        int slot;
+        ModSource source;
+        double amount;
+    } slots[] = {
+        {&r.vortanPitch[0], 0, ModSource::Pitch, 1.0},        {&r.vortanPitch[0], 1, ModSource::Unused, 0.5},
+        {&r.vortanPitch[1], 0, ModSource::Pitch, 1.0},        {&r.vortanPitch[1], 1, ModSource::Base, single(0.44f)},
+        {&r.vortanSpectrum[0], 0, ModSource::Base, single(0.57f)}, {&r.vortanSpectrum[0], 1, ModSource::Pitch, 1.0},
+        {&r.vortanSpectrum[1], 0, ModSource::Base, single(0.6f)},  {&r.vortanSpectrum[1], 1, ModSource::Pitch, single(0.9f)},
+        {&r.formantPitch, 0, ModSource::Base, single(0.62f)}, {&r.formantPitch, 1, ModSource::Pitch, 1.0},
+        {&r.phazorPitch, 0, ModSource::Base, single(0.53f)},  {&r.phazorPitch, 1, ModSource::Pitch, 1.0},
+        {&r.phazorFeedback, 0, ModSource::Base, single(0.45f)}, {&r.panner, 0, ModSource::Base, single(0.65f)},
+        {&r.panner, 2, ModSource::Unused, 0.5},               {&r.vortanAmplitude[1], 2, ModSource::Unused, 0.5},
+        {&r.formantAmplitude, 0, ModSource::Unused, 0.5},
+    };
+    for (const SlotCase& c : slots) {
+        EXPECT_EQ(c.destination->slot[c.slot].source, static_cast<int32_t>(c.source));
+        EXPECT_EQ(c.destination->slot[c.slot].amount, c.amount);
+        EXPECT_EQ(c.destination->slot[c.slot].midiDepth, 0);
+    }
+    EXPECT_EQ(r.portamento, 0.10000000149011612);
+    EXPECT_EQ(r.detune, 0.5);
+    EXPECT_EQ(r.transpose, 24);
+    EXPECT_EQ(r.bendRange, 12);
+    EXPECT_EQ(r.keyboardMode, 0);
+    EXPECT_EQ(r.mangler, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(r.midiController[k], 16 + k);
+    EXPECT_EQ(r.chorusDepth, 0.5);
+    EXPECT_EQ(r.panChorusMix, 0.5);
+    EXPECT_EQ(r.vortanPhazorMix, 0.0);
+    for (const EnvelopeSettings& e : r.envelope) {
+        EXPECT_EQ(e.attack, 0.30000001192092896);
+        EXPECT_EQ(e.decay, single(0.7f));
+        EXPECT_EQ(e.sustain, single(0.2f));
+        EXPECT_EQ(e.release, 0.5);
+    }
+    EXPECT_EQ(r.lfo[0].speed, single(0.4f));
+    EXPECT_EQ(r.lfo[0].waveform, 2);
+    EXPECT_EQ(r.lfo[0].mode, 2);
+    EXPECT_EQ(r.lfo[1].speed, 0.6000000059604644);
+    EXPECT_EQ(r.lfo[1].fadeIn, 0.49999998807907103);
+    EXPECT_EQ(r.lfo[1].waveform, 1);
+    EXPECT_EQ(r.lfo[1].mode, 3);
+    EXPECT_STREQ(r.name, "");
+}
+
+TEST(ProgramRecordCopy, KeepsThePannersThirdSlot) {
+    ProgramRecord a;
+    a.panner.slot[2].amount = 0.8;
+    a.panner.slot[2].source = 5;
+    const ProgramRecord b = a;
+    EXPECT_EQ(b.panner.slot[2].amount, 0.8);
+    EXPECT_EQ(b.panner.slot[2].source, 5);
+}
+
+using ProgramSwitchTest = PluginObjectTest;
+
+TEST_F(ProgramSwitchTest, StoringMarksEditedEvenWithoutAField) {
+    EXPECT_FALSE(plugin->isProgramEdited());
+    storeValue(plugin->currentRecord(), 140, 0.5);  // a choice index has no value field
+    EXPECT_TRUE(plugin->isProgramEdited());
+    EXPECT_EQ(plugin->currentRecord().midiController[0], 16);
+    plugin->setProgram(3);
+    EXPECT_FALSE(plugin->isProgramEdited());
+    storeChoice(plugin->currentRecord(), 999, 1);
+    EXPECT_TRUE(plugin->isProgramEdited());
+}
+
+TEST_F(ProgramSwitchTest, EditsStayInTheWorkingBankAcrossSwitches) {
+    plugin->setProgram(5);
+    plugin->setParameter(0, 0.75f);
+    plugin->setParameter(138, 1.0f);
+    EXPECT_TRUE(plugin->isProgramEdited());
+    plugin->setProgram(6);
+    EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.3f);
+    plugin->setProgram(5);
+    EXPECT_FALSE(plugin->isProgramEdited());
+    EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.75f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(138), 1.0f);
+    EXPECT_EQ(plugin->working()[5].keyboardMode, 3);
+}
+
+TEST_F(ProgramSwitchTest, HostChangesWriteOnlyTheWorkingRecord) {
+    plugin->setProgram(200);
+    plugin->setParameter(126, 0.25f);
+    EXPECT_EQ(plugin->working()[200].detune, 0.25);
+    EXPECT_EQ(plugin->stored()[200].detune, 0.5);
+    EXPECT_EQ(plugin->working()[199].detune, 0.5);
+}
+
+TEST_F(ProgramSwitchTest, OutOfRangeSwitchChangesNothing) {
+    passResetBlock();
+    ASSERT_FALSE(plugin->isResetRequested());
+    storeValue(plugin->currentRecord(), 0, 0.1);
+    for (int32_t outside : {256, -1, 1 << 30}) {
+        plugin->setProgram(outside);
+        EXPECT_EQ(plugin->currentProgramIndex(), 0);
+        EXPECT_FALSE(plugin->isResetRequested());
+        EXPECT_TRUE(plugin->isProgramEdited());
+    }
+}
+
+TEST_F(ProgramSwitchTest, SwitchRequestsAResetBlockWhichClearsTheRequest) {
+    passResetBlock();
+    plugin->setProgram(7);
+    EXPECT_TRUE(plugin->isResetRequested());
+    render(0);  // even an empty block performs the reset
+    EXPECT_FALSE(plugin->isResetRequested());
+}
+
+TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNothing) {
+    ProgramRecord& target = plugin->working()[9];
+    target.envelope[1].sustain = 0.125;
+    target.lfo[0].waveform = 4;
+    target.transpose = 36;
+    target.detuneMidi = 6;
+    passResetBlock();
+    // Make the detune follow the mod wheel before switching away.
+    plugin->setParameter(127, 6.0f / 15);
+    render(1);
+    plugin->controllerOffset[6] = 0.25;
+    plugin->applyControllerWindows(1 << 6);
+    ASSERT_TRUE(param(126).followsController);
+
+    plugin->setProgram(9);
+    render(1);
+    EXPECT_FLOAT_EQ(plugin->getParameter(10), 0.125f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(20), 1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(136), 36.0f / 48);
+    EXPECT_FLOAT_EQ(plugin->getParameter(127), 6.0f / 15);
+    for (ParameterX* d = plugin->parameterList; d != nullptr; d = d->next) {
+        EXPECT_FALSE(d->followsController) << d->index;
+        EXPECT_EQ(d->glideCountdown, 0) << d->index;
+        if (d->isContinuous()) EXPECT_EQ(d->current, d->value) << d->index;
+    }
+}
+
+TEST_F(ProgramSwitchTest, ProgramNameIsCutAndDoesNotMarkEdited) {
+    plugin->setProgramName("abcdefghijklmnopqrstuvwxyz0123");
+    char name[64];
+    plugin->getProgramName(name);
+    EXPECT_STREQ(name, "abcdefghijklmnopqrstuvwx");
+    EXPECT_FALSE(plugin->isProgramEdited());
+}
+
+}  // namespace
+}  // namespace vortan::test

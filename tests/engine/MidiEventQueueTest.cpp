@@ -1,0 +1,153 @@
+// Timing, order and capacity of the MIDI event ring.
+#include "engine/MidiEventQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vortan {
+namespace {
+
+struct Released {
+    int sample;
+    int status;
+    int data1;
+    int data2;
+    bool operator==(const Released&) const = default;
+};
+
+MidiEventRecord midiEvent(int deltaFrames, int status, int data1, int data2) {
+    MidiEventRecord e;
+    e.type = MidiEventQueue::kMidiEventType;
+    e.byteSize = sizeof(MidiEventRecord);
+    e.deltaFrames = deltaFrames;
+    e.midiData[0] = static_cast<char>(status);
+    e.midiData[1] = static_cast<char>(data1);
+    e.midiData[2] = static_cast<char>(data2);
+    return e;
+}
+
+// Runs the queue for a number of samples, as the render loop does, and
+// records which event came out in which sample.
+class QueueFixture : public ::testing::Test {
+protected:
+    void runSamples(int count) {
+        for (int i = 0; i < count; ++i, ++sample) {
+            queue.dispatchPending([this](int status, int data1, int data2) {
+                released.push_back({sample, status, data1, data2});
+            });
+        }
+    }
+
+    MidiEventQueue queue;
+    std::vector<Released> released;
+    int sample = 0;
+};
+
+TEST_F(QueueFixture, EventsAreReleasedInTheSampleOfTheirDeltaFrames) {
+    struct Case {
+        int deltaFrames;
+        int expectedSample;
+    } cases[] = {{0, 0}, {1, 1}, {63, 63}, {200, 200}, {-5, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deltaFrames);
+        MidiEventQueue fresh;
+        int releasedAt = -1;
+        ASSERT_TRUE(fresh.push(midiEvent(c.deltaFrames, 0x90, 60, 100)));
+        for (int s = 0; s < 256; ++s)
+            fresh.dispatchPending([&](int, int, int) {
+                EXPECT_EQ(releasedAt, -1) << "released twice";
+                releasedAt = s;
+            });
+        EXPECT_EQ(releasedAt, c.expectedSample);
+    }
+}
+
+TEST_F(QueueFixture, EventsDueInTheSameSampleKeepArrivalOrder) {
+    queue.push(midiEvent(5, 0x90, 64, 1));
+    queue.push(midiEvent(2, 0x90, 60, 2));
+    queue.push(midiEvent(5, 0x80, 60, 3));
+    queue.push(midiEvent(2, 0xB0, 1, 4));
+    runSamples(8);
+    const std::vector<Released> expected = {
+        {2, 0x90, 60, 2}, {2, 0xB0, 1, 4}, {5, 0x90, 64, 1}, {5, 0x80, 60, 3}};
+    EXPECT_EQ(released, expected);
+}
+
+TEST_F(QueueFixture, DataBytesArriveAsUnsignedValues) {
+    queue.push(midiEvent(0, 0xE0, 0x7F, 0xFF));
+    runSamples(1);
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0], (Released{0, 0xE0, 0x7F, 0xFF}));
+}
+
+TEST_F(QueueFixture, NonMidiEventsAreIgnored) {
+    MidiEventRecord sysex = midiEvent(0, 0xF0, 1, 2);
+    sysex.type = 6;
+    EXPECT_FALSE(queue.push(sysex));
+    runSamples(4);
+    EXPECT_TRUE(released.empty());
+    EXPECT_EQ(queue.pendingCount(), 0);
+}
+
+TEST_F(QueueFixture, OverflowDropsTheNewestEvents) {
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i)
+        ASSERT_TRUE(queue.push(midiEvent(10, 0x90, i % 128, 1 + i % 127))) << i;
+    EXPECT_FALSE(queue.push(midiEvent(0, 0x80, 5, 0)));
+    EXPECT_FALSE(queue.push(midiEvent(0, 0x80, 6, 0)));
+    EXPECT_EQ(queue.pendingCount(), MidiEventQueue::kMaxPending);
+
+    runSamples(11);
+    ASSERT_EQ(released.size(), static_cast<size_t>(MidiEventQueue::kMaxPending));
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) {
+        EXPECT_EQ(released[i].sample, 10);
+        EXPECT_EQ(released[i].data1, i % 128);
+    }
+    // Once dispatched, the space is free again.
+    EXPECT_TRUE(queue.push(midiEvent(0, 0x90, 1, 1)));
+}
+
+TEST_F(QueueFixture, EventsReleasedInTheLastSampleFreeTheirSpace) {
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) queue.push(midiEvent(0, 0x90, 1, 1));
+    runSamples(1);
+    // The next block's events arrive before the next dispatch call.
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i)
+        EXPECT_TRUE(queue.push(midiEvent(0, 0x80, 1, 0))) << i;
+}
+
+TEST_F(QueueFixture, RingWrapsAroundKeepingTimingAndOrder) {
+    // Blocks of 64 samples with 100 events each walk the indexes round the
+    // ring several times.
+    int next = 0;
+    for (int block = 0; block < 12; ++block) {
+        const int blockStart = sample;
+        for (int i = 0; i < 100; ++i, ++next)
+            ASSERT_TRUE(queue.push(midiEvent(i % 64, 0x90, next % 128, next / 128 % 128)));
+        runSamples(64);
+        ASSERT_EQ(released.size(), static_cast<size_t>(next));
+        // Within a block, events come out by sample, then by arrival.
+        for (int i = 0; i < 100; ++i) {
+            const int arrival = next - 100 + i;
+            const int s = i % 64;
+            const int position = s < 36 ? 2 * s + (i >= 64) : 36 + s;
+            const Released& r = released[next - 100 + position];
+            EXPECT_EQ(r.sample, blockStart + s);
+            EXPECT_EQ(r.data1 + 128 * r.data2, arrival);
+        }
+    }
+}
+
+TEST_F(QueueFixture, FrozenCountdownsResumeInOrder) {
+    // While the render loop does not call dispatchPending (a demo plays), the
+    // countdowns stand still.
+    queue.push(midiEvent(3, 0x90, 60, 100));
+    queue.push(midiEvent(3, 0x80, 60, 0));
+    sample = 1000;
+    runSamples(4);
+    ASSERT_EQ(released.size(), 2u);
+    EXPECT_EQ(released[0], (Released{1003, 0x90, 60, 100}));
+    EXPECT_EQ(released[1], (Released{1003, 0x80, 60, 0}));
+}
+
+}  // namespace
+}  // namespace vortan

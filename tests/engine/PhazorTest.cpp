@@ -1,0 +1,197 @@
+// Delay, slew limiting, feedback and reset of the Phazor comb.
+#include "engine/Phazor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace vortan {
+namespace {
+
+constexpr double kRate = 44100.0;
+
+class PhazorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tables.buildTables(); }
+
+    // The line is too large for the stack.
+    static std::unique_ptr<Phazor> wired(double sampleRate = kRate) {
+        auto phazor = std::make_unique<Phazor>();
+        phazor->wire(&tables);
+        phazor->setSampleRate(sampleRate);
+        return phazor;
+    }
+
+    static double periodDelay(int cents, double sampleRate = kRate) {
+        return tables.ratioDown[cents] * sampleRate * Phazor::kKeyZeroPeriod;
+    }
+
+    static EngineTables tables;
+};
+EngineTables PhazorTest::tables;
+
+TEST_F(PhazorTest, FirstStepTakesTheDelayOfThePitch) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double pitch;
+        double sampleRate;
+        double delay;
+    } cases[] = {
+        {"A440", 69, kRate, periodDelay(6900)},
+        {"key 29 through the Pitch source", 100 * (29 * 0.01), kRate, periodDelay(2900)},
+        {"key 58 through the Pitch source", 100 * (58 * 0.01), kRate, periodDelay(5800)},
+        {"fraction of a cent is dropped", 69.009, kRate, periodDelay(6900)},
+        {"key 0", 0, kRate, periodDelay(0)},
+        // 12800 cents lies one past the table; its last entry stands in.
+        {"pitch 128", 128, kRate, periodDelay(12799)},
+        {"above 128 acts as 128", 300, kRate, periodDelay(12799)},
+        {"just below 0", -0.001, kRate, Phazor::kMaxDelay},
+        {"below 0", -64, kRate, Phazor::kMaxDelay},
+        {"below -128", -1000, kRate, Phazor::kMaxDelay},
+        {"not a number", nan, kRate, Phazor::kMaxDelay},
+        {"other sample rate", 69, 48000, periodDelay(6900, 48000)},
+        {"period beyond the line", 0, 288000, Phazor::kMaxDelay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto phazor = wired(c.sampleRate);
+        phazor->stepPhazor(0, c.pitch, 0);
+        EXPECT_EQ(phazor->delay(), c.delay);
+        EXPECT_EQ(phazor->slewLimit(), Phazor::kSlewLimit);
+    }
+    EXPECT_NEAR(periodDelay(6900), 100.227, 1e-3);
+    EXPECT_NEAR(periodDelay(12799), 3.32, 0.01);
+}
+
+TEST_F(PhazorTest, DelayMovesOneSamplePerSample) {
+    auto phazor = wired();
+    phazor->stepPhazor(0, 69, 0);
+    const double start = periodDelay(6900);
+    const double target = periodDelay(8100);
+    ASSERT_NEAR(target, 50.11, 0.01);
+    for (int n = 1; n <= 50; ++n) {
+        phazor->stepPhazor(0, 81, 0);
+        ASSERT_DOUBLE_EQ(phazor->delay(), start - n) << "step " << n;
+    }
+    phazor->stepPhazor(0, 81, 0);
+    EXPECT_EQ(phazor->delay(), target);
+
+    // Upwards likewise; a period beyond the line is taken at once.
+    phazor->stepPhazor(0, 69, 0);
+    EXPECT_DOUBLE_EQ(phazor->delay(), target + 1);
+    phazor->stepPhazor(0, -1, 0);
+    EXPECT_EQ(phazor->delay(), Phazor::kMaxDelay);
+    phazor->stepPhazor(0, 0, 0);
+    EXPECT_EQ(phazor->delay(), Phazor::kMaxDelay - 1);
+}
+
+TEST_F(PhazorTest, FeedbackControlReadsTheCurveWithinItsEnds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double control;
+        int entry;
+    } cases[] = {
+        {0, 500},      {0.5, 750},    {-0.5, 250},  {-1, 0},      {0.999, 999},
+        {1, 999},      {5, 999},      {-1.001, 0},  {-5, 0},      {1e300, 999},
+        {-1e300, 0},   {nan, 0},      {0.0011, 500}, {-0.0011, 499},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto phazor = wired();
+        phazor->stepPhazor(0, 69, c.control);
+        EXPECT_EQ(phazor->feedback(), tables.feedbackCurve[c.entry]);
+    }
+}
+
+TEST_F(PhazorTest, WithoutFeedbackTheInputComesBackOnePeriodLater) {
+    // Delay 100.227 at write index 0: the read straddles the line's end and
+    // its start, and the impulse reappears split over samples 100 and 101.
+    auto phazor = wired();
+    const double delay = periodDelay(6900);
+    const double fraction = delay - std::floor(delay);
+    for (int n = 0; n < 400; ++n) {
+        phazor->stepPhazor(n == 0 ? 1.0 : 0.0, 69, 0);
+        const double expected = n == 100 ? 1 - fraction : n == 101 ? fraction : 0.0;
+        ASSERT_NEAR(phazor->output(), expected, 1e-12) << "sample " << n;
+    }
+}
+
+TEST_F(PhazorTest, LongestDelayWrapsAroundTheLine) {
+    auto phazor = wired();
+    for (int n = 0; n < 40000; ++n) {
+        phazor->stepPhazor(n == 0 || n == 5000 ? 1.0 : 0.0, -1, 0);
+        const bool echo = n == 32765 || n == 5000 + 32765;
+        ASSERT_EQ(phazor->output(), echo ? 1.0 : 0.0) << "sample " << n;
+    }
+}
+
+TEST_F(PhazorTest, FeedbackRepeatsTheEchoWithItsGain) {
+    struct Case {
+        double control;
+        double gain;
+    } cases[] = {{0.5, 0.9}, {-0.5, -0.9}, {1, tables.feedbackCurve[999]}};
+    const int echoes = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        auto phazor = wired();
+        // Each pass through the interpolated read keeps the sum of the
+        // signal, so the echoes sum to 1 + g + ... + g^(echoes - 1).
+        const int samples = static_cast<int>((echoes + 0.5) * periodDelay(6900));
+        double sum = 0;
+        for (int n = 0; n < samples; ++n) {
+            phazor->stepPhazor(n == 0 ? 1.0 : 0.0, 69, c.control);
+            sum += phazor->output();
+        }
+        EXPECT_NEAR(phazor->feedback(), c.gain, 1e-6);
+        EXPECT_NEAR(sum, (1 - std::pow(phazor->feedback(), echoes)) / (1 - phazor->feedback()), 1e-9);
+    }
+}
+
+TEST_F(PhazorTest, ResetClearsTheLineAndRestoresTheJump) {
+    auto phazor = wired();
+    for (int n = 0; n < 500; ++n) phazor->stepPhazor(n < 50 ? 1.0 : 0.0, 69, 0.5);
+    phazor->reset();
+    EXPECT_EQ(phazor->slewLimit(), Phazor::kInitialSlewLimit);
+    phazor->stepPhazor(0, 81, 0.5);
+    EXPECT_EQ(phazor->delay(), periodDelay(8100));
+    for (int n = 0; n < 40000; ++n) {
+        phazor->stepPhazor(0, 81, 0.5);
+        ASSERT_EQ(phazor->output(), 0.0) << "sample " << n;
+    }
+}
+
+// The line and delay outlive a note: a pitch change glides from where the
+// previous note left the delay, and the old content rings on.
+TEST_F(PhazorTest, WithoutResetTheDelayGlidesAndTheLineRingsOn) {
+    auto phazor = wired();
+    for (int n = 0; n < 500; ++n) phazor->stepPhazor(n == 0 ? 1.0 : 0.0, 69, 0.5);
+    phazor->stepPhazor(0, 81, 0.5);
+    EXPECT_DOUBLE_EQ(phazor->delay(), periodDelay(6900) - 1);
+    double energy = 0;
+    for (int n = 0; n < 200; ++n) {
+        phazor->stepPhazor(0, 81, 0.5);
+        energy += std::abs(phazor->output());
+    }
+    EXPECT_GT(energy, 0.1);
+}
+
+TEST_F(PhazorTest, UnusableHostSampleRatesKeepTheReadInTheLine) {
+    const double rates[] = {0, -44100, std::numeric_limits<double>::quiet_NaN()};
+    for (double rate : rates) {
+        SCOPED_TRACE(rate);
+        auto phazor = wired(rate);
+        for (int n = 0; n < 2000; ++n) {
+            phazor->stepPhazor(n == 0 ? 1.0 : 0.0, 128, 0.9);
+            ASSERT_GE(phazor->delay(), 0.0);
+            ASSERT_LE(phazor->delay(), Phazor::kMaxDelay);
+            ASSERT_TRUE(std::isfinite(phazor->output()));
+        }
+        EXPECT_EQ(phazor->delay(), periodDelay(12799, Phazor::kMinSampleRate));
+    }
+}
+
+}  // namespace
+}  // namespace vortan

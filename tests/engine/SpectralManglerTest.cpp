@@ -1,0 +1,256 @@
+// Tests of the twenty mangler tables and of the spectral mangler's convolution,
+// type choice and ring clearing.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "engine/SpectralMangler.h"
+#include "engine/data/ManglerTables.h"
+
+namespace vortan {
+namespace {
+
+const double* tableOf(int type) { return kManglerTables[type - 1]; }
+
+// ---------------------------------------------------------------- tables
+
+TEST(ManglerTables, KnownRowsHoldExactly) {
+    struct Case {
+        int type;
+        double entries[3];
+    } cases[] = {
+        {1, {-0.149625, 0.019076, -0.092009}},
+        {2, {-0.149588, 0.117489, 0.071546}},
+        {10, {-0.149350, 0.004720, -0.120043}},
+        {20, {-0.149057, 0.088768, 0.015468}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "Type " << c.type);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(tableOf(c.type)[k], c.entries[k]) << "entry " << k;
+    }
+}
+
+TEST(ManglerTables, FirstEntryOfEveryTypeIsCloseToTheSameValue) {
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        SCOPED_TRACE(testing::Message() << "Type " << type);
+        EXPECT_GE(tableOf(type)[0], -0.149625);
+        EXPECT_LE(tableOf(type)[0], -0.149057);
+    }
+}
+
+TEST(ManglerTables, CoefficientsStayWithinRangeAndReachTheLargestMagnitudeOnce) {
+    constexpr double kLargest = 0.149973;
+    int reached = 0;
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        for (int k = 0; k < kManglerTapCount; ++k) {
+            const double c = tableOf(type)[k];
+            ASSERT_TRUE(std::isfinite(c)) << "Type " << type << " entry " << k;
+            EXPECT_LE(std::fabs(c), kLargest) << "Type " << type << " entry " << k;
+            if (std::fabs(c) == kLargest) ++reached;
+        }
+    }
+    EXPECT_EQ(reached, 1);
+}
+
+TEST(ManglerTables, EveryTypeChangesTheLevelWithinBounds) {
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        SCOPED_TRACE(testing::Message() << "Type " << type);
+        double sum = 0;
+        double sumSquares = 0;
+        for (int k = 0; k < kManglerTapCount; ++k) {
+            sum += tableOf(type)[k];
+            sumSquares += tableOf(type)[k] * tableOf(type)[k];
+        }
+        EXPECT_GE(sumSquares, 1.73);
+        EXPECT_LE(sumSquares, 2.10);
+        EXPECT_GE(sum, -2.21);
+        EXPECT_LE(sum, 2.19);
+    }
+}
+
+TEST(ManglerTables, CoefficientsAreSpreadEvenlyAndTablesDiffer) {
+    // Ten equal bins over -0.15..+0.15; 512 expected in each, about 21 of
+    // spread, so 100 either way fails only a fill that is not uniform.
+    constexpr int kBins = 10;
+    constexpr int kExpected = kManglerTypeCount * kManglerTapCount / kBins;
+    constexpr int kTolerance = 100;
+    int counts[kBins] = {};
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        for (int k = 0; k < kManglerTapCount; ++k) {
+            const int bin = static_cast<int>((tableOf(type)[k] + 0.15) / 0.3 * kBins);
+            ++counts[bin < 0 ? 0 : bin >= kBins ? kBins - 1 : bin];
+        }
+    }
+    for (int b = 0; b < kBins; ++b) {
+        EXPECT_GE(counts[b], kExpected - kTolerance) << "bin " << b;
+        EXPECT_LE(counts[b], kExpected + kTolerance) << "bin " << b;
+    }
+
+    // A fill that restarted its generator for every type would repeat itself.
+    for (int a = 1; a <= kManglerTypeCount; ++a) {
+        for (int b = a + 1; b <= kManglerTypeCount; ++b) {
+            int same = 0;
+            for (int k = 3; k < kManglerTapCount; ++k) same += tableOf(a)[k] == tableOf(b)[k];
+            EXPECT_LT(same, 10) << "Type " << a << " and Type " << b;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- mangler
+
+bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+// Plain convolution over the whole history of samples that reached the filter.
+struct ReferenceFilter {
+    std::vector<double> left;
+    std::vector<double> right;
+
+    void step(const double* c, double& l, double& r) {
+        left.push_back(l);
+        right.push_back(r);
+        const int newest = static_cast<int>(left.size()) - 1;
+        double sumLeft = 0.0;
+        double sumRight = 0.0;
+        for (int k = 0; k < kManglerTapCount; ++k) {
+            const int n = newest - k;
+            sumLeft += c[k] * (n >= 0 ? left[n] : 0.0);
+            sumRight += c[k] * (n >= 0 ? right[n] : 0.0);
+        }
+        l = sumLeft;
+        r = sumRight;
+    }
+};
+
+TEST(SpectralMangler, NoTypeSelectedPassesTheSignalBitForBit) {
+    const double inputs[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -0.73,
+                             1e-310,
+                             12345.678,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    // Never selected, "None", and values a damaged program or a host could
+    // send; each follows a valid choice, which it must undo.
+    struct Case {
+        bool select;
+        int type;
+    } cases[] = {{false, 0}, {true, 0}, {true, -1}, {true, 21}, {true, 1000}, {true, INT_MIN}, {true, INT_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "select " << c.select << " type " << c.type);
+        SpectralMangler mangler;
+        mangler.clearRings();
+        if (c.select) {
+            mangler.selectMangler(7);
+            mangler.selectMangler(c.type);
+        }
+        for (double in : inputs) {
+            double left = in;
+            double right = -in;
+            mangler.stepMangler(left, right);
+            EXPECT_TRUE(sameBits(left, in)) << in;
+            EXPECT_TRUE(sameBits(right, -in)) << in;
+        }
+    }
+}
+
+TEST(SpectralMangler, ImpulseGivesTheTableNewestFirstOnItsChannelOnly) {
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        for (bool onLeft : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "Type " << type << (onLeft ? " left" : " right"));
+            SpectralMangler mangler;
+            mangler.selectMangler(type);
+            for (int n = 0; n <= kManglerTapCount; ++n) {
+                const double impulse = n == 0 ? 1.0 : 0.0;
+                double left = onLeft ? impulse : 0.0;
+                double right = onLeft ? 0.0 : impulse;
+                mangler.stepMangler(left, right);
+                const double expected = n < kManglerTapCount ? tableOf(type)[n] : 0.0;
+                ASSERT_EQ(onLeft ? left : right, expected) << "sample " << n;
+                ASSERT_EQ(onLeft ? right : left, 0.0) << "sample " << n;
+            }
+        }
+    }
+}
+
+TEST(SpectralMangler, ConstantInputSettlesToTheSumOfTheTable) {
+    for (int type = 1; type <= kManglerTypeCount; ++type) {
+        SCOPED_TRACE(testing::Message() << "Type " << type);
+        double sum = 0.0;
+        for (int k = 0; k < kManglerTapCount; ++k) sum += tableOf(type)[k] * 1.0;
+        SpectralMangler mangler;
+        mangler.selectMangler(type);
+        for (int n = 0; n < 3 * kManglerTapCount; ++n) {
+            double left = 1.0;
+            double right = 1.0;
+            mangler.stepMangler(left, right);
+            if (n >= kManglerTapCount - 1) {
+                ASSERT_EQ(left, sum) << "sample " << n;
+                ASSERT_EQ(right, sum) << "sample " << n;
+            }
+        }
+    }
+}
+
+// Over many wraps of the ring, with type changes (which keep the history) and
+// a stretch of "None" (which passes samples without recording them).
+TEST(SpectralMangler, MatchesPlainConvolutionAcrossTypeChanges) {
+    struct Stretch {
+        int type;
+        int samples;
+    } stretches[] = {{1, 301}, {20, 77}, {0, 123}, {10, 517}, {21, 5}, {3, 1}, {2, 260}};
+    std::mt19937 generator(20240601u);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    SpectralMangler mangler;
+    ReferenceFilter reference;
+    int n = 0;
+    for (const Stretch& s : stretches) {
+        mangler.selectMangler(s.type);
+        const bool active = s.type >= 1 && s.type <= kManglerTypeCount;
+        for (int i = 0; i < s.samples; ++i, ++n) {
+            double left = sample(generator);
+            double right = sample(generator);
+            double expectedLeft = left;
+            double expectedRight = right;
+            if (active) reference.step(tableOf(s.type), expectedLeft, expectedRight);
+            mangler.stepMangler(left, right);
+            ASSERT_EQ(left, expectedLeft) << "sample " << n << " type " << s.type;
+            ASSERT_EQ(right, expectedRight) << "sample " << n << " type " << s.type;
+        }
+    }
+}
+
+TEST(SpectralMangler, ClearingForgetsTheHistoryAndKeepsTheType) {
+    std::mt19937 generator(7u);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    // Cleared while filtering, and cleared while "None" after earlier filtering.
+    for (bool clearWhileNone : {false, true}) {
+        SCOPED_TRACE(clearWhileNone ? "cleared while none" : "cleared while filtering");
+        SpectralMangler mangler;
+        mangler.selectMangler(2);
+        for (int n = 0; n < 389; ++n) {
+            double left = sample(generator);
+            double right = sample(generator);
+            mangler.stepMangler(left, right);
+        }
+        if (clearWhileNone) mangler.selectMangler(0);
+        mangler.clearRings();
+        if (clearWhileNone) mangler.selectMangler(2);
+        for (int n = 0; n < kManglerTapCount; ++n) {
+            double left = n == 0 ? 1.0 : 0.0;
+            double right = 0.0;
+            mangler.stepMangler(left, right);
+            ASSERT_EQ(left, tableOf(2)[n]) << "sample " << n;
+            ASSERT_EQ(right, 0.0) << "sample " << n;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vortan
