@@ -2,6 +2,7 @@
 #include "tools/render/MidiTempoMap.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vortan::render {
 
@@ -58,7 +59,10 @@ double MidiTempoMap::secondsAt(uint64_t tick) const {
 
 int64_t MidiTempoMap::sampleAt(uint64_t tick, int sampleRate) const {
     const Wide scaled = unitsAt(tick) * static_cast<Wide>(std::max(sampleRate, 1));
-    return static_cast<int64_t>((scaled + unitsPerSecond / 2) / unitsPerSecond);
+    const Wide frames = (scaled + unitsPerSecond / 2) / unitsPerSecond;
+    // Callers refuse long files by their length in seconds first; saturate rather than wrap regardless.
+    constexpr auto kLargest = static_cast<Wide>(std::numeric_limits<int64_t>::max());
+    return static_cast<int64_t>(std::min(frames, kLargest));
 }
 
 }  // namespace vortan::render
