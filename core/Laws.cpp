@@ -5,6 +5,7 @@
 #include "core/LawMath.h"
 #include "core/ParameterX.h"
 #include "core/TarvexVst.h"
+#include "engine/SynthEngine.h"
 
 namespace vortan {
 
@@ -56,19 +57,121 @@ ValueText textOf(const ParameterX& d) {
     }
 }
 
+// Calls f on every voice, along the pool's chain.
+template <typename F>
+void forEachVoice(SynthEngine& engine, F&& f) {
+    for (Voice* v = engine.pool.firstInPool(); v != nullptr; v = v->nextInPool) f(*v);
+}
+
+void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t c, double fs) {
+    const int n = f.unit;
+    switch (f.member) {
+        case FieldMember::Attack: {
+            const double step = attackStep(x, fs);
+            // Only Envelope 1's short attacks restart the oscillators.
+            const bool restart = n == 0 && envelope1Restarts(x);
+            forEachVoice(engine, [&](Voice& v) {
+                v.envelopes[n].setAttackStep(step);
+                v.envelopes[n].setOscillatorRestart(restart);
+            });
+            break;
+        }
+        case FieldMember::Decay: {
+            const double k = decayCoefficient(x, fs);
+            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setDecayCoefficient(k); });
+            break;
+        }
+        case FieldMember::Sustain:
+            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setSustainLevel(x); });
+            break;
+        case FieldMember::Release: {
+            const double k = releaseCoefficient(x, fs);
+            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setReleaseCoefficient(k); });
+            break;
+        }
+        case FieldMember::Speed: {
+            const double step = lfoPhaseStep(x, fs);
+            engine.masterLfos[n].setPhaseStep(step);
+            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setPhaseStep(step); });
+            break;
+        }
+        case FieldMember::FadeIn: {
+            const double step = fadeStep(x, fs);
+            engine.masterLfos[n].setFadeStep(step);
+            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setFadeStep(step); });
+            break;
+        }
+        case FieldMember::Waveform:
+            engine.masterLfos[n].setWaveform(c);
+            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setWaveform(c); });
+            break;
+        case FieldMember::Mode:
+            // The master LFOs keep their own mode.
+            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setMode(c); });
+            break;
+        case FieldMember::Amount: {
+            const double depth = slotDepth(x);
+            forEachVoice(engine, [&](Voice& v) { setSlotDepth(v.destinations[n].slot(f.slot), depth); });
+            break;
+        }
+        case FieldMember::Source:
+            forEachVoice(engine,
+                         [&](Voice& v) { setSlotSource(v.destinations[n].slot(f.slot), static_cast<ModSource>(c)); });
+            break;
+        default: break;
+    }
+}
+
 }  // namespace
 
 void applyLaw(TarvexVst& plugin, ParameterX& d) {
+    const FieldRef f = d.spec.field;
     if (d.isCompanion()) {
         const int32_t depth = d.choice;
         d.windowWidth = midiDepthWidth(depth);
         d.choiceMask = midiDepthMask(depth);
         return;
     }
-    if (d.spec.field.member == FieldMember::MidiController) {
-        // Slot 0 is the modulation wheel; parameters set slots 1..4.
-        plugin.controllerNumber[d.spec.field.unit + 1] = d.choice.load();
-        return;
+    SynthEngine& engine = plugin.engine();
+    const double x = d.current;
+    const int32_t c = d.choice;
+    const double fs = plugin.getSampleRateDouble();
+    switch (f.member) {
+        case FieldMember::Portamento: engine.keyboard.setGlideRate(portamentoGlideRate(x, fs)); break;
+        case FieldMember::Detune: engine.keyboard.setDetune(detuneSemitones(x)); break;
+        case FieldMember::PanChorusMix:
+            engine.chorusGain = chorusGain(x);
+            engine.panGain = panGain(x);
+            break;
+        case FieldMember::VortanPhazorMix:
+            engine.middleGain = middleGain(x);
+            engine.sideGain = sideGain(x);
+            break;
+        case FieldMember::ChorusDepth: engine.chorus.setDepth(chorusDepthSamples(x, fs)); break;
+        case FieldMember::ChorusSpeed: engine.chorus.setPhaseStep(chorusPhaseStep(x, fs)); break;
+        case FieldMember::Transpose: engine.keyboard.setTranspose(transposeSemitones(c)); break;
+        case FieldMember::BendRange: engine.keyboard.setBendRange(c); break;
+        case FieldMember::KeyboardMode: engine.keyboard.setKeyboardMode(c); break;
+        case FieldMember::Mangler: engine.mangler.selectMangler(c); break;
+        case FieldMember::MidiController:
+            // Slot 0 is the modulation wheel; these parameters set slots 1..4.
+            plugin.controllerNumber[f.unit + 1] = c;
+            break;
+        default: applyVoiceSetting(engine, f, x, c, fs); break;
+    }
+}
+
+bool lawReadsSampleRate(const ParameterX& d) {
+    switch (d.spec.field.member) {
+        case FieldMember::Attack:
+        case FieldMember::Decay:
+        case FieldMember::Release:
+        case FieldMember::Speed:
+        case FieldMember::FadeIn:
+        case FieldMember::Portamento:
+        case FieldMember::ChorusDepth:
+        case FieldMember::ChorusSpeed: return true;
+        default: return false;
     }
 }
 

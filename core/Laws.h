@@ -10,6 +10,9 @@ class ParameterX;
 // d.choice. Audio thread, or construction.
 void applyLaw(TarvexVst& plugin, ParameterX& d);
 
+// Whether d's law depends on the sample rate (it then reruns when the rate changes).
+bool lawReadsSampleRate(const ParameterX& d);
+
 // Records what the display text of d depends on besides its own value (the
 // slot source of a modulation amount). Any thread that changes d's text.
 void updateShownSource(ParameterX& d);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Relaxed.h"
+#include "engine/ModDestination.h"
 
 namespace vortan {
 
@@ -13,26 +14,9 @@ class TarvexVst;
 constexpr int kProgramNameLength = 24;  // characters used of the name, terminator after them
 constexpr int kProgramNameStorage = 32;
 constexpr int kSlotsPerDestination = 3;
-constexpr int kDestinationCount = 11;
 
-// Which value of a destination a program sets, in the order of a voice's
-// destinations.
-enum class DestinationId : int32_t {
-    Vortan1Pitch = 0,
-    Vortan2Pitch,
-    Vortan1Spectrum,
-    Vortan2Spectrum,
-    Vortan1Amplitude,
-    Vortan2Amplitude,
-    FormantPitch,
-    FormantAmplitude,
-    PhazorPitch,
-    PhazorFeedback,
-    Panner,
-};
-
-enum class ModSource : int32_t { Unused = 0, Base, Pitch, Envelope1, Envelope2, Lfo1, Lfo2, Velocity };
-constexpr int32_t kModSourceMax = 7;
+// A program's destinations are stored in the order of a voice's.
+using DestinationId = VoiceDestination;
 
 struct ModSlotSettings {
     Relaxed<int32_t> source = static_cast<int32_t>(ModSource::Unused);

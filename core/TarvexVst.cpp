@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "core/Laws.h"
 
@@ -78,7 +79,10 @@ TarvexVst::TarvexVst(vst::HostCallback host)
 
 TarvexVst::~TarvexVst() = default;
 
-void TarvexVst::buildEngine() {}
+void TarvexVst::buildEngine() {
+    synth = std::make_unique<SynthEngine>();
+    synth->initEngine(kDefaultSampleRate, static_cast<uint32_t>(std::time(nullptr)));
+}
 
 void TarvexVst::loadProgramBanks() { *workingBank = *storedBank; }
 
@@ -100,12 +104,14 @@ void TarvexVst::buildParameterTable() {
 // ---- Host calls -------------------------------------------------------------
 
 void TarvexVst::setSampleRate(float rate) {
+    // A rate that is not a positive number would make every law divide by it.
+    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     AudioEffectX::setSampleRate(rate);
     sampleRateValue = static_cast<double>(rate);
     samplePeriod = 1.0 / static_cast<double>(rate);
+    // The audio thread re-derives what depends on the rate before its next block.
+    sampleRateChanged.store(true, std::memory_order_release);
 }
-
-int32_t TarvexVst::processEvents(const vst::HostEventList&) { return 1; }
 
 void TarvexVst::setParameter(int32_t index, float value) {
     ParameterX* d = parameter(index);
@@ -204,85 +210,5 @@ int32_t TarvexVst::canDo(const char* text) {
 }
 
 int32_t TarvexVst::getPlugCategory() { return kSynthCategory; }
-
-// ---- Audio side -------------------------------------------------------------
-
-void TarvexVst::takePendingParameterChanges() {
-    if (!parametersPending.exchange(false, std::memory_order_acquire)) return;
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next)
-        if (d->pending.exchange(false, std::memory_order_acquire)) d->applyHostChange();
-}
-
-bool TarvexVst::takeProgramSwitch(uint32_t& version) {
-    version = programVersion.load();
-    if (programSwitchesInProgress.load() != 0) return false;
-    // The whole program supersedes any single change made before it.
-    parametersPending.store(false);
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next) d->pending.store(false);
-    for (int32_t index : kApplyOrder) parameters[index]->snapToProgramValue();
-    std::atomic_thread_fence(std::memory_order_acquire);
-    return programSwitchesInProgress.load() == 0 && programVersion.load() == version;
-}
-
-void TarvexVst::glideStep() {
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next)
-        if (d->glideOneSample()) applyLaw(*this, *d);
-}
-
-void TarvexVst::applyControllerWindows(int32_t mask) {
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next) {
-        if (!d->isCompanion() || (d->choiceMask & mask) == 0) continue;
-        const int32_t depth = d->choice;
-        if (depth < 0 || depth >= kMidiDepthCount) continue;
-        ParameterX& m = *d->master;
-        m.followWindow(controllerOffset[depth], d->windowWidth);
-        applyLaw(*this, m);
-        updateShownSource(m);
-    }
-}
-
-void TarvexVst::releaseControllerWindows() {
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next) {
-        if (!d->followsController) continue;
-        d->stopFollowing();
-        applyLaw(*this, *d);
-        updateShownSource(*d);
-    }
-}
-
-void TarvexVst::resetEngine() {}
-
-void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
-    for (int32_t i = 0; i < frames; ++i) {
-        left[i] = static_cast<float>(lastOutput[0]);
-        right[i] = static_cast<float>(lastOutput[1]);
-        lastOutput[0] *= kResetFade;
-        lastOutput[1] *= kResetFade;
-    }
-}
-
-void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames) {
-    float* left = outputs[0];
-    float* right = outputs[1];
-    if (resetRequested.load(std::memory_order_acquire)) {
-        uint32_t version = 0;
-        const bool complete = takeProgramSwitch(version);
-        resetEngine();
-        renderResetBlock(left, right, sampleFrames);
-        if (complete) {
-            resetRequested.store(false);
-            // A switch that began since the check keeps the request alive.
-            if (programVersion.load() != version) resetRequested.store(true);
-        }
-        return;
-    }
-    takePendingParameterChanges();
-    for (int32_t i = 0; i < sampleFrames; ++i) {
-        glideStep();
-        lastOutput = {0.0, 0.0};
-        left[i] = static_cast<float>(lastOutput[0] * outputGain);
-        right[i] = static_cast<float>(outputGain * lastOutput[1]);
-    }
-}
 
 }  // namespace vortan

@@ -12,6 +12,7 @@
 #include "core/Relaxed.h"
 #include "core/UserBankPath.h"
 #include "core/vst/AudioEffectX.h"
+#include "engine/SynthEngine.h"
 
 namespace vortan {
 
@@ -93,6 +94,12 @@ public:
     // Audio side: the host's parameter changes since the last block.
     void takePendingParameterChanges();
 
+    // Audio side: one MIDI message, from the event queue or the demo player.
+    void dispatchMidi(int status, int data1, int data2);
+    // Audio side: bend back to 0 and every parameter released from its controller.
+    void resetControllers();
+
+    SynthEngine& engine() { return *synth; }
     double getSampleRateDouble() const { return sampleRateValue.load(); }
     bool isResetRequested() const { return resetRequested.load(); }
     const char* getUserBankPath() const { return userBankPath; }
@@ -124,7 +131,11 @@ private:
     void resetEngine();
     bool takeProgramSwitch(uint32_t& version);
     void renderResetBlock(float* left, float* right, int32_t frames);
+    void takeSampleRateChange();
+    void controlChange(int number, int value);
+    void learnController(int number, int value);
 
+    std::unique_ptr<SynthEngine> synth;
     std::atomic<ProgramRecord*> currentProgram{nullptr};
     std::unique_ptr<ProgramBank> workingBank;
     std::unique_ptr<ProgramBank> storedBank;
@@ -137,6 +148,7 @@ private:
     std::atomic<bool> resetRequested{true};
     std::atomic<bool> programEdited{false};
     std::atomic<bool> parametersPending{false};
+    std::atomic<bool> sampleRateChanged{false};
     std::atomic<uint32_t> programVersion{0};
     std::atomic<int32_t> programSwitchesInProgress{0};
 };

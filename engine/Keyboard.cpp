@@ -95,8 +95,7 @@ void Keyboard::allNotesOff() {
 }
 
 void Keyboard::silenceAll() {
-    const int32_t mode = keyboardMode();
-    switch (static_cast<KeyboardMode>(mode)) {
+    switch (static_cast<KeyboardMode>(keyboardMode())) {
         case KeyboardMode::Mono:
         case KeyboardMode::AutoGlide:
             silenceVoice(kVoiceZero);
@@ -107,9 +106,9 @@ void Keyboard::silenceAll() {
             return;
         case KeyboardMode::Poly:
         default:
+            // An unknown mode started nothing; silencing every voice makes
+            // sure it leaves nothing behind either.
             for (int v = 0; v < VoicePool::kVoiceCount; ++v) silenceVoice(v);
-            // An unknown mode started nothing, but leaves nothing behind either.
-            if (!isKnownMode(mode)) noteStackCount_ = 0;
             return;
     }
 }

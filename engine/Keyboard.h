@@ -45,7 +45,7 @@ struct NoteState {
 //
 // Modes outside 0..3 (from a damaged program or a host) are stored as they
 // are and play nothing: note-ons and note-offs are ignored, and silenceAll
-// under such a mode silences every voice and empties the note stack.
+// under such a mode silences every voice, as in "Poly".
 //
 // Threads: note events, updateKeyboard, silenceAll, startVoice, activateVoice
 // and setBendTarget belong to the audio thread (MIDI and demo events are
@@ -139,10 +139,6 @@ private:
     void pushNote(int key, int velocity);
     void removeNote(int key);
     void applyRequestedMode();
-
-    static bool isKnownMode(int32_t mode) {
-        return mode >= static_cast<int32_t>(KeyboardMode::Poly) && mode <= static_cast<int32_t>(KeyboardMode::Multi);
-    }
 
     VoicePool& pool_;
     const EngineTables& tables_;

@@ -174,6 +174,19 @@ inline double evaluateDestination(const ModDestination& destination, const ModSo
 // The order of a voice's destinations, as stored in the voice and in the
 // program record.
 inline constexpr int kVoiceDestinationCount = 11;
+enum class VoiceDestination : int32_t {
+    Vortan1Pitch = 0,
+    Vortan2Pitch,
+    Vortan1Spectrum,
+    Vortan2Spectrum,
+    Vortan1Amplitude,
+    Vortan2Amplitude,
+    FormantPitch,
+    FormantAmplitude,
+    PhazorPitch,
+    PhazorFeedback,
+    Panner,
+};
 struct ModDestinationPlace {
     ModDestinationKind kind;
     int oscillatorIndex;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace vortan::render {
@@ -188,11 +189,11 @@ double MidiSong::lastEventSeconds() const {
 }
 
 MidiSong readMidiFile(std::span<const uint8_t> bytes) {
-    ByteReader file(bytes, 0, bytes.size(), "header");
-    if (bytes.size() < kChunkHeaderBytes || file.bigEndian(4, "the header") != chunkId("MThd")) {
+    constexpr std::size_t kIdBytes = 4;
+    if (bytes.size() < kIdBytes || !std::equal(bytes.begin(), bytes.begin() + kIdBytes, "MThd")) {
         throw MidiFileError("not a standard MIDI file: it does not start with an MThd chunk");
     }
-    file = ByteReader(bytes, 0, bytes.size(), "header");
+    ByteReader file(bytes, 0, bytes.size(), "file");
     const ChunkHeader header = readChunkHeader(file);
     if (header.length < kMinHeaderLength) file.fail("header chunk of " + std::to_string(header.length) + " bytes");
 
@@ -239,6 +240,10 @@ MidiSong readMidiFile(std::span<const uint8_t> bytes) {
 }
 
 MidiSong readMidiFile(const std::string& path) {
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status)) {
+        throw MidiFileError(path + ": " + (status ? status.message() : std::string("not a regular file")));
+    }
     std::ifstream stream(path, std::ios::binary);
     if (!stream) throw MidiFileError(path + ": " + std::strerror(errno));
     stream.seekg(0, std::ios::end);

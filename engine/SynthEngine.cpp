@@ -1,0 +1,123 @@
+// Engine set-up and the per-sample voice, chorus and mangler stage.
+#include "engine/SynthEngine.h"
+
+#include <cmath>
+
+namespace vortan {
+
+namespace {
+constexpr int kMasterLfoCount = 2;
+}
+
+SynthEngine::SynthEngine() : keyboard(pool, tables) {
+    tables.buildTables();
+    for (int n = 0; n < kMasterLfoCount; ++n) masterLfos[n].wire(&tables, &random, nullptr);
+    pool.wire(tables, random, masterLfos[0], masterLfos[1]);
+    chorus.init();
+}
+
+void SynthEngine::initEngine(double sampleRate, uint32_t seed) {
+    random.seed(seed);
+    keyboard.init();
+    for (Lfo& lfo : masterLfos) lfo.init();
+    pool.init(sampleRate);
+    chorus.init();
+    mangler.selectMangler(0);
+    mangler.clearRings();
+    setSampleRate(sampleRate);
+}
+
+void SynthEngine::setSampleRate(double sampleRate) {
+    pool.setSampleRate(sampleRate);
+    dcFilterCoefficient = kDcCornerHz / sampleRate;
+    dcFilterRetain = 1 - dcFilterCoefficient;
+}
+
+void SynthEngine::resetEngine() {
+    for (int i = 0; i < VoicePool::kVoiceCount; ++i) {
+        Voice& v = pool.voice(i);
+        v.phazor.reset();
+        for (Envelope& e : v.envelopes) e.turnOff();
+        v.oscillator1.reset();
+        v.oscillator2.reset();
+        v.highPassedOutput = 0;
+        v.dcBlockerState = 0;
+    }
+    chorus.clearLine();
+    mangler.clearRings();
+}
+
+int SynthEngine::activeVoiceCount() const {
+    int n = 0;
+    for (const Voice* v = pool.activeHead(); v != nullptr; v = v->nextActive) ++n;
+    return n;
+}
+
+void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
+    using D = VoiceDestination;
+    v.envelopes[0].stepEnvelope();
+    v.envelopes[1].stepEnvelope();
+    v.lfos[0].stepLfo();
+    v.lfos[1].stepLfo();
+    const NoteState& note = *v.noteState;
+    ModSourceValues& s = v.sources;
+    s.setPitch(note.pitchSource);
+    s.setEnvelope1(v.envelopes[0].level());
+    s.setEnvelope2(v.envelopes[1].level());
+    s.setLfo1(v.lfos[0].output());
+    s.setLfo2(v.lfos[1].output());
+    s.setVelocity(note.velocity);
+    auto value = [&](D d) { return evaluateDestination(v.destinations[static_cast<int>(d)], s); };
+
+    v.oscillator1.stepVortan(kPitchScale * value(D::Vortan1Pitch), kPitchScale * value(D::Vortan1Spectrum),
+                             kPitchScale * value(D::FormantPitch));
+    v.oscillator2.stepVortan(kPitchScale * value(D::Vortan2Pitch), kPitchScale * value(D::Vortan2Spectrum), 0);
+    const double mix = v.oscillator1.grainOutput() * value(D::Vortan1Amplitude) +
+                       v.oscillator1.formantOutput() * value(D::FormantAmplitude) +
+                       v.oscillator2.grainOutput() * value(D::Vortan2Amplitude);
+
+    // One-pole high-pass: the DC blocker.
+    v.dcBlockerState = dcFilterCoefficient * mix + dcFilterRetain * v.dcBlockerState;
+    const double y = mix - v.dcBlockerState;
+    v.highPassedOutput = y;
+
+    v.phazor.stepPhazor(y * sideGain, kPitchScale * value(D::PhazorPitch), value(D::PhazorFeedback));
+    const double out = middleGain * y + v.phazor.output();
+    v.level = std::fabs(out) * kLevelRise + v.level * kLevelRetain;
+
+    const double p = value(D::Panner);
+    if (p < -1) {
+        sum.left = sum.left + out;
+    } else if (p > 1) {
+        sum.right = sum.right + out;
+    } else {
+        sum.left = sum.left + (1 - p) * out * kPanHalf;
+        sum.right = sum.right + (1 + p) * out * kPanHalf;
+    }
+    mono = mono + out;
+}
+
+StereoOutput SynthEngine::renderSample() {
+    masterLfos[0].stepLfo();
+    masterLfos[1].stepLfo();
+    StereoOutput sum;
+    double mono = 0;
+    Voice* previous = nullptr;
+    for (Voice* v = pool.activeHead(); v != nullptr;) {
+        renderVoice(*v, sum, mono);
+        if (v->level < kCullLevel) {
+            v = pool.removeActive(previous, *v);
+        } else {
+            previous = v;
+            v = v->nextActive;
+        }
+    }
+    const ChorusOutput chorused = chorus.stepChorus(mono);
+    StereoOutput out;
+    out.left = panGain * sum.left + chorusGain * chorused.left;
+    out.right = chorusGain * chorused.right + panGain * sum.right;
+    mangler.stepMangler(out.left, out.right);
+    return out;
+}
+
+}  // namespace vortan

@@ -1,0 +1,76 @@
+// The whole sound engine: tables, voices, keyboard, master LFOs, chorus and
+// mangler, and the per-sample rendering of everything after event dispatch.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Chorus.h"
+#include "engine/EngineTables.h"
+#include "engine/Keyboard.h"
+#include "engine/Lfo.h"
+#include "engine/MidiEventQueue.h"
+#include "engine/Random.h"
+#include "engine/SpectralMangler.h"
+#include "engine/VoicePool.h"
+
+namespace vortan {
+
+struct StereoOutput {
+    double left = 0;
+    double right = 0;
+};
+
+// Audio thread only once constructed, apart from the construction-time
+// set-up. The plug-in's render loop calls, per sample: its event dispatch,
+// keyboard.updateKeyboard(), its parameter glides, then renderSample().
+// Large (about 24 MB with the voices' delay lines): allocate it on the heap.
+class SynthEngine {
+public:
+    static constexpr double kDcCornerHz = 20.0;           // dcFilterCoefficient = 20 / sample rate
+    static constexpr double kCullLevel = 0.00001;          // a voice below this level leaves the list
+    static constexpr double kLevelRise = 0.0002;           // level follower: |out| weight
+    static constexpr double kLevelRetain = 0.9998;         // level follower: memory
+    static constexpr double kPitchScale = 100.0;           // pitch-like destinations are in hundredths
+    static constexpr double kPanHalf = 0.5;
+
+    SynthEngine();
+    SynthEngine(const SynthEngine&) = delete;
+    SynthEngine& operator=(const SynthEngine&) = delete;
+
+    // Engine initialisation: keyboard, master LFOs, voices, chorus, mangler,
+    // output stage, seeded random numbers.
+    void initEngine(double sampleRate, uint32_t seed);
+    // Units that keep a rate-derived value follow the host's sample rate.
+    void setSampleRate(double sampleRate);
+    // After a program change: phazor lines, envelopes Off, oscillator phases,
+    // DC blockers, chorus line and mangler rings.
+    void resetEngine();
+
+    // One sample of master LFOs, voices, chorus and mangler (the keyboard has
+    // already been updated). Returns the final mix before the output gain.
+    StereoOutput renderSample();
+
+    int activeVoiceCount() const;
+
+    EngineTables tables;
+    Random random;
+    std::array<Lfo, 2> masterLfos;
+    VoicePool pool;
+    Keyboard keyboard;
+    Chorus chorus;
+    SpectralMangler mangler;
+    MidiEventQueue eventQueue;
+
+    double dcFilterCoefficient = 0;
+    double dcFilterRetain = 1;
+    // Written by the mix laws.
+    double chorusGain = 0.5;
+    double panGain = 0.5;
+    double middleGain = 0.5;
+    double sideGain = 0.5;
+
+private:
+    void renderVoice(Voice& v, StereoOutput& sum, double& mono) const;
+};
+
+}  // namespace vortan

@@ -1,0 +1,41 @@
+// Writing rendered audio to a 32-bit float WAV file through libsndfile. The
+// file appears under its name only when complete: it is written to a
+// temporary file beside it and renamed over the target by commit().
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+struct SNDFILE_tag;
+
+namespace vortan::render {
+
+class WavError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class WavWriter {
+public:
+    WavWriter(const std::string& path, int sampleRate, int channels);  // throws WavError
+    ~WavWriter();  // without commit(): the temporary file is removed
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    // `frames` frames of `channels` interleaved samples.
+    void write(const float* interleaved, int64_t frames);
+    void commit();
+
+    int64_t framesWritten() const { return written; }
+
+private:
+    void discard();
+
+    std::string path;
+    std::string temporaryPath;
+    SNDFILE_tag* file = nullptr;
+    int64_t written = 0;
+};
+
+}  // namespace vortan::render
