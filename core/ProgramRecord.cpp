@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/ParameterTable.h"
-#include "core/TarvexVst.h"
 
 namespace vortan {
 

@@ -9,7 +9,14 @@
 
 namespace vortan {
 
-class TarvexVst;
+// Whoever owns a bank of records: told when the current program is changed.
+class ProgramOwner {
+public:
+    virtual void markProgramEdited() = 0;
+
+protected:
+    ~ProgramOwner() = default;
+};
 
 constexpr int kProgramNameLength = 24;  // characters used of the name, terminator after them
 constexpr int kProgramNameStorage = 32;
@@ -82,7 +89,7 @@ struct ProgramRecord {
     ModDestinationSettings panner;
     std::array<EnvelopeSettings, 2> envelope;
     std::array<LfoSettings, 2> lfo;
-    TarvexVst* owner = nullptr;  // never written to files
+    ProgramOwner* owner = nullptr;  // never written to files
 
     ModDestinationSettings& destination(DestinationId id);
     const ModDestinationSettings& destination(DestinationId id) const {

@@ -39,7 +39,7 @@ using ProgramBank = std::array<ProgramRecord, kProgramCount>;
 //    applies the whole program during a reset block, which renders no voice,
 //    and keeps `resetRequested` set (trying again next block) if a switch was
 //    in progress or began meanwhile. No rendered sample sees half a program.
-class TarvexVst : public vst::AudioEffectX {
+class TarvexVst : public vst::AudioEffectX, public ProgramOwner {
 public:
     explicit TarvexVst(vst::HostCallback host);
     ~TarvexVst() override;
@@ -72,7 +72,7 @@ public:
     ProgramBank& stored() { return *storedBank; }
     // Host side: the record's values become the parameters' values.
     void applyProgram(const ProgramRecord& record);
-    void markProgramEdited();
+    void markProgramEdited() override;
     bool isProgramEdited() const { return programEdited.load(); }
     void clearProgramEdited() { programEdited.store(false); }
 

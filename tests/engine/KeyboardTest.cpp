@@ -416,6 +416,13 @@ TEST_F(KeyboardTest, OldestHeldVoiceIsTheLongestHeldActiveVoice) {
     EXPECT_EQ(keyboard->oldestHeldVoice(), 0);
 }
 
+TEST_F(KeyboardTest, OldestHeldVoiceTieGoesToTheEarlierActivation) {
+    keyboard->noteOn(70, 100);  // voice 50, first on the list
+    keyboard->noteOn(50, 100);  // voice 30, same age
+    runSamples(4);
+    EXPECT_EQ(keyboard->oldestHeldVoice(), 50);
+}
+
 TEST_F(KeyboardTest, SyncToFirstTakesThePhaseOfTheOldestHeldVoice) {
     for (int v : {40, 44}) {
         pool->voice(v).lfos[0].setMode(static_cast<int32_t>(LfoMode::SyncToFirst));

@@ -1,0 +1,185 @@
+// The offline render loop: events and audio, block by block, into a WAV file.
+#include "tools/render/Renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace vortan::render {
+
+namespace {
+
+constexpr int32_t kMidiEventBytes = sizeof(vst::VstMidiEvent);
+
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+           });
+}
+
+// The VstEvents record for one block, sized for its events and kept alive
+// until the next block, since plug-ins may read the events during processing.
+class BlockEventList {
+public:
+    vst::VstEvents* fill(std::span<const BlockEvent> events) {
+        midi.assign(events.size(), vst::VstMidiEvent{});
+        const std::size_t bytes = offsetof(vst::VstEvents, events) + events.size() * sizeof(vst::VstEvent*);
+        storage.assign((std::max(bytes, sizeof(vst::VstEvents)) + sizeof(std::max_align_t) - 1) /
+                           sizeof(std::max_align_t),
+                       std::max_align_t{});
+        auto* list = reinterpret_cast<vst::VstEvents*>(storage.data());
+        list->numEvents = static_cast<int32_t>(events.size());
+        list->reserved = 0;
+        auto** pointers = reinterpret_cast<vst::VstEvent**>(reinterpret_cast<std::byte*>(list) +
+                                                             offsetof(vst::VstEvents, events));
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            vst::VstMidiEvent& out = midi[i];
+            out.type = vst::kVstMidiType;
+            out.byteSize = kMidiEventBytes;
+            out.deltaFrames = events[i].deltaFrames;
+            for (int b = 0; b < events[i].event->size; ++b) out.midiData[b] = static_cast<char>(events[i].event->bytes[b]);
+            pointers[i] = reinterpret_cast<vst::VstEvent*>(&out);
+        }
+        return list;
+    }
+
+private:
+    std::vector<vst::VstMidiEvent> midi;
+    std::vector<std::max_align_t> storage;
+};
+
+}  // namespace
+
+int64_t renderFrameCount(const MidiSong& song, const RenderSettings& settings) {
+    const double last = song.lastEventSeconds();
+    if (!(settings.tailSeconds >= 0.0) || last + settings.tailSeconds > kMaxRenderSeconds) {
+        throw RenderError("the last event lies at " + std::to_string(last) + " s; with a tail of " +
+                          std::to_string(settings.tailSeconds) + " s that is more than the limit of " +
+                          std::to_string(static_cast<int>(kMaxRenderSeconds)) + " s of audio");
+    }
+    const int64_t lastFrame = song.events.empty() ? 0 : song.tempoMap.sampleAt(song.events.back().tick, settings.sampleRate);
+    const auto tailFrames = static_cast<int64_t>(std::llround(settings.tailSeconds * settings.sampleRate));
+    return std::max(lastFrame + tailFrames, song.events.empty() ? tailFrames : lastFrame + 1);
+}
+
+int findProgram(PluginHost& host, const std::string& numberOrName) {
+    const int count = std::max(host.effect().numPrograms, 0);
+    int number = 0;
+    const char* end = numberOrName.data() + numberOrName.size();
+    const auto parsed = std::from_chars(numberOrName.data(), end, number);
+    if (parsed.ec == std::errc{} && parsed.ptr == end) {
+        if (number < 0 || number >= count) {
+            throw RenderError("program " + numberOrName + " does not exist (the plug-in has " + std::to_string(count) +
+                              ")");
+        }
+        return number;
+    }
+    for (int index = 0; index < count; ++index) {
+        if (equalIgnoringCase(host.text(vst::effGetProgramNameIndexed, index, -1).text, numberOrName)) return index;
+    }
+    throw RenderError("no program is named \"" + numberOrName + "\"");
+}
+
+void selectProgram(PluginHost& host, int program) {
+    host.dispatch(vst::effBeginSetProgram);
+    host.dispatch(vst::effSetProgram, 0, program);
+    host.dispatch(vst::effEndSetProgram);
+}
+
+void applyParameter(PluginHost& host, const ParameterSetting& setting) {
+    const vst::AEffect& effect = host.effect();
+    if (setting.index < 0 || setting.index >= effect.numParams) {
+        throw RenderError("parameter " + std::to_string(setting.index) + " does not exist (the plug-in has " +
+                          std::to_string(std::max(effect.numParams, 0)) + ")");
+    }
+    if (effect.setParameter == nullptr) throw RenderError("the plug-in offers no way to set parameters");
+    effect.setParameter(&host.effect(), setting.index, setting.value);
+}
+
+double RenderSummary::realTimeFactor() const {
+    return processSeconds > 0.0 ? audioSeconds / processSeconds : std::numeric_limits<double>::infinity();
+}
+
+double toDbfs(double level) {
+    return level > 0.0 ? 20.0 * std::log10(level) : -std::numeric_limits<double>::infinity();
+}
+
+RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
+                         WavWriter& output, const RenderProgress& progress) {
+    const vst::AEffect& effect = host.effect();
+    if (effect.numOutputs < 1 || effect.numOutputs > kMaxPluginChannels) {
+        throw RenderError("the plug-in declares " + std::to_string(effect.numOutputs) + " outputs");
+    }
+    if (effect.numInputs < 0 || effect.numInputs > kMaxPluginChannels) {
+        throw RenderError("the plug-in declares " + std::to_string(effect.numInputs) + " inputs");
+    }
+    if (!host.canProcess()) throw RenderError("the plug-in has no process function");
+
+    const int blockSize = host.blockSize();
+    // Inputs stay silent; each pin gets its own buffer since plug-ins may write into them.
+    std::vector<std::vector<float>> inputBuffers(effect.numInputs, std::vector<float>(blockSize));
+    std::vector<std::vector<float>> outputBuffers(effect.numOutputs, std::vector<float>(blockSize));
+    std::vector<float*> inputs;
+    std::vector<float*> outputs;
+    for (auto& buffer : inputBuffers) inputs.push_back(buffer.data());
+    for (auto& buffer : outputBuffers) outputs.push_back(buffer.data());
+    inputs.push_back(nullptr);  // a valid array pointer even without inputs
+    std::vector<float> interleaved(static_cast<std::size_t>(blockSize) * kWavChannels);
+
+    BlockScheduler scheduler(events);
+    BlockEventList eventList;
+    RenderSummary summary;
+    double sumSquares[kWavChannels] = {0.0, 0.0};
+    int64_t finiteCount[kWavChannels] = {0, 0};
+    std::chrono::steady_clock::duration inPlugin{};
+
+    host.resume();
+    for (int64_t start = 0; start < totalFrames; start += blockSize) {
+        const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, totalFrames - start));
+        const auto blockEvents = scheduler.eventsInBlock(start, frames);
+        for (auto& buffer : inputBuffers) std::fill(buffer.begin(), buffer.end(), 0.0f);
+
+        const auto before = std::chrono::steady_clock::now();
+        if (!blockEvents.empty()) host.dispatch(vst::effProcessEvents, 0, 0, eventList.fill(blockEvents));
+        host.process(inputs.data(), outputs.data(), frames);
+        inPlugin += std::chrono::steady_clock::now() - before;
+        summary.eventsSent += blockEvents.size();
+
+        for (int channel = 0; channel < kWavChannels; ++channel) {
+            const float* source = outputs[std::min(channel, effect.numOutputs - 1)];
+            for (int32_t i = 0; i < frames; ++i) {
+                const float sample = source[i];
+                interleaved[static_cast<std::size_t>(i) * kWavChannels + channel] = sample;
+                if (!std::isfinite(sample)) {
+                    ++summary.nonFiniteSamples;
+                    continue;
+                }
+                const double value = sample;
+                summary.channels[channel].peak = std::max(summary.channels[channel].peak, std::fabs(value));
+                sumSquares[channel] += value * value;
+                ++finiteCount[channel];
+            }
+        }
+        output.write(interleaved.data(), frames);
+        if (progress) progress(start + frames, totalFrames);
+    }
+    host.suspend();
+
+    summary.frames = totalFrames;
+    summary.audioSeconds = static_cast<double>(totalFrames) / host.sampleRate();
+    summary.processSeconds = std::chrono::duration<double>(inPlugin).count();
+    for (int channel = 0; channel < kWavChannels; ++channel) {
+        ChannelLevel& level = summary.channels[channel];
+        if (finiteCount[channel] > 0) level.rms = std::sqrt(sumSquares[channel] / finiteCount[channel]);
+        summary.overall.peak = std::max(summary.overall.peak, level.peak);
+    }
+    const int64_t finiteTotal = finiteCount[0] + finiteCount[1];
+    if (finiteTotal > 0) summary.overall.rms = std::sqrt((sumSquares[0] + sumSquares[1]) / finiteTotal);
+    return summary;
+}
+
+}  // namespace vortan::render
