@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <sstream>
 
 namespace vortan::render {
 
@@ -266,9 +267,13 @@ void printInfoText(const PluginInfo& info, std::ostream& out) {
     for (const ParameterInfo& parameter : info.parameters) {
         char value[32];
         std::snprintf(value, sizeof value, "%.6f", static_cast<double>(parameter.value));
-        out << std::right << std::setw(7) << parameter.index << "  " << std::left
-            << std::setw(static_cast<int>(nameWidth)) << parameter.name << "  " << std::setw(10) << value
-            << std::setw(static_cast<int>(displayWidth) + 2) << parameter.display << parameter.label << '\n';
+        std::ostringstream line;
+        line << std::right << std::setw(7) << parameter.index << "  " << std::left
+             << std::setw(static_cast<int>(nameWidth)) << parameter.name << "  " << std::setw(10) << value
+             << std::setw(static_cast<int>(displayWidth) + 2) << parameter.display << parameter.label;
+        std::string text = line.str();
+        text.erase(text.find_last_not_of(' ') + 1);
+        out << text << '\n';
     }
     out << "\nPrograms (" << info.numPrograms << ")\n";
     for (std::size_t index = 0; index < info.programNames.size(); ++index) {

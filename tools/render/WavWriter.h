@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-struct SNDFILE_tag;
+struct sf_private_tag;  // libsndfile's SNDFILE
 
 namespace vortan::render {
 
@@ -34,7 +34,7 @@ private:
 
     std::string path;
     std::string temporaryPath;
-    SNDFILE_tag* file = nullptr;
+    sf_private_tag* file = nullptr;
     int64_t written = 0;
 };
 

@@ -1,0 +1,135 @@
+// vortan-render: a command-line VST 2.4 host that describes a plug-in or
+// renders a MIDI file through it to a WAV file.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/render/CommandLine.h"
+#include "tools/render/EventSchedule.h"
+#include "tools/render/MidiFile.h"
+#include "tools/render/PluginHost.h"
+#include "tools/render/PluginInfo.h"
+#include "tools/render/Renderer.h"
+#include "tools/render/WavWriter.h"
+
+namespace {
+
+using namespace vortan::render;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr const char* kDefaultPluginName = "vortan.so";
+constexpr int kProgressBarWidth = 40;
+constexpr int kInfoBlockSize = 512;
+constexpr int kInfoSampleRate = 44100;
+
+std::string defaultPluginPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return kDefaultPluginName;
+    return (self.parent_path() / kDefaultPluginName).string();
+}
+
+class ProgressBar {
+public:
+    ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+
+    void update(int64_t done, int64_t total) {
+        if (!enabled || total <= 0) return;
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent == shown) return;
+        shown = percent;
+        const int filled = percent * kProgressBarWidth / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                     std::string(kProgressBarWidth - filled, ' ').c_str(), percent);
+        if (done >= total) std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+
+private:
+    bool enabled;
+    int shown = -1;
+};
+
+std::string dbText(double level) {
+    const double db = toDbfs(level);
+    if (std::isinf(db)) return "-inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f dBFS", db);
+    return text;
+}
+
+void printLevel(const char* name, const ChannelLevel& level) {
+    std::printf("%-8s peak %.6f (%s)  RMS %.6f (%s)\n", name, level.peak, dbText(level.peak).c_str(), level.rms,
+                dbText(level.rms).c_str());
+}
+
+int runInfo(const CommandLine& line) {
+    PluginHost host(line.pluginPath, kInfoSampleRate, kInfoBlockSize);
+    const PluginInfo info = collectInfo(host);
+    if (line.json) {
+        printInfoJson(info, std::cout);
+    } else {
+        printInfoText(info, std::cout);
+    }
+    return 0;
+}
+
+int runRender(const CommandLine& line) {
+    const MidiSong song = readMidiFile(line.midiPath);
+    const int64_t totalFrames = renderFrameCount(song, line.render);
+    const std::vector<ScheduledEvent> events = scheduleEvents(song, line.render.sampleRate);
+
+    PluginHost host(line.pluginPath, line.render.sampleRate, line.render.blockSize);
+    if (line.program) selectProgram(host, findProgram(host, *line.program));
+    for (const ParameterSetting& setting : line.parameters) applyParameter(host, setting);
+
+    WavWriter output(line.outputPath, line.render.sampleRate, kWavChannels);
+    ProgressBar bar;
+    const RenderSummary summary =
+        renderSong(host, events, totalFrames, output, [&bar](int64_t done, int64_t total) { bar.update(done, total); });
+    output.commit();
+
+    std::printf("wrote %s: %lld frames, %.3f s at %d Hz, %zu MIDI events\n", line.outputPath.c_str(),
+                static_cast<long long>(summary.frames), summary.audioSeconds, line.render.sampleRate,
+                summary.eventsSent);
+    printLevel("left", summary.channels[0]);
+    printLevel("right", summary.channels[1]);
+    printLevel("overall", summary.overall);
+    std::printf("real-time factor %.1f (%.3f s of processing)\n", summary.realTimeFactor(), summary.processSeconds);
+    if (events.empty()) std::fprintf(stderr, "warning: the MIDI file holds no channel messages\n");
+    if (summary.nonFiniteSamples > 0) {
+        std::fprintf(stderr, "warning: the plug-in produced %lld samples that are NaN or infinite\n",
+                     static_cast<long long>(summary.nonFiniteSamples));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    CommandLine line;
+    try {
+        line = parseCommandLine(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << "vortan-render: " << error.what() << "\n\n" << usageText();
+        return kExitUsage;
+    }
+    if (line.command == Command::Help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (line.pluginPath.empty()) line.pluginPath = defaultPluginPath();
+    try {
+        return line.command == Command::Info ? runInfo(line) : runRender(line);
+    } catch (const std::exception& error) {
+        std::cerr << "vortan-render: " << error.what() << '\n';
+        return kExitFailure;
+    }
+}
