@@ -134,7 +134,8 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop = true;
     audio.join();
-    render(16);
+    render(16);  // the reset block takes the program
+    render(16);  // and the keyboard takes its new mode at its next update
     // The last switch reached the engine whole (the random changes above
     // also edited the working records, so compare with the record itself).
     const ProgramRecord& record = plugin->working()[34];

@@ -1,0 +1,62 @@
+// The plug-in object driven as a host drives it, for the benchmark programs:
+// a throw-away user folder, the benchmark program, held keys and block rendering.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/TarvexVst.h"
+
+namespace vortan::bench {
+
+constexpr double kSampleRate = 44100.0;
+constexpr int32_t kBlockFrames = 512;
+constexpr double kBlockSeconds = kBlockFrames / kSampleRate;
+constexpr int kVelocity = 100;
+// Mangler "Type 1": the program itself plays without one, the benchmark
+// wants the whole output chain busy.
+constexpr int kBenchManglerType = 1;
+constexpr int kNoMangler = 0;
+
+// Points the plug-in's user folder at a fresh temporary folder for the rest
+// of the process and removes that folder at exit, so that no benchmark reads
+// or writes the user's own bank. Call before the first plug-in is built.
+void useScratchUserFolder();
+// The bank file a plug-in built after useScratchUserFolder() keeps.
+std::string scratchBankFile();
+
+// Keys 20..107 own one voice each in "Poly" mode; count keys spread evenly
+// over that range (all of them for 88).
+std::vector<int> spreadKeys(int count);
+
+// Not thread-safe: one benchmark thread builds, plays and renders.
+class BenchPlugin {
+public:
+    // The first factory program's values, with the given mangler type.
+    explicit BenchPlugin(int manglerType = kBenchManglerType);
+
+    // Both envelopes' release knob (0..1), for the tail measurements.
+    void setReleases(double knob);
+    // Renders at least seconds of audio in whole blocks; returns the blocks rendered.
+    int renderSeconds(double seconds);
+    void renderBlock();
+    void press(std::span<const int> keys);
+    void release(std::span<const int> keys);
+
+    int activeVoices() { return plugin_->engine().activeVoiceCount(); }
+    TarvexVst& plugin() { return *plugin_; }
+    const std::vector<float>& left() const { return left_; }
+    const std::vector<float>& right() const { return right_; }
+
+private:
+    void sendNotes(std::span<const int> keys, int status, int velocity);
+
+    std::unique_ptr<TarvexVst> plugin_;
+    std::vector<float> left_;
+    std::vector<float> right_;
+};
+
+}  // namespace vortan::bench

@@ -1,0 +1,10 @@
+# Fails unless running TOOL (with ARGS) prints exactly the committed EXPECTED file.
+separate_arguments(tool_args UNIX_COMMAND "${ARGS}")
+execute_process(COMMAND ${TOOL} ${tool_args} OUTPUT_VARIABLE produced RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed: ${result}")
+endif()
+file(READ ${EXPECTED} committed)
+if(NOT produced STREQUAL committed)
+  message(FATAL_ERROR "${EXPECTED} differs from what ${TOOL} generates; regenerate it with the tool")
+endif()
