@@ -36,10 +36,11 @@ int32_t TarvexVst::processEvents(const vst::HostEventList& events) {
     for (int32_t i = 0; i < events.count; ++i) {
         const void* event = events.events[i];
         if (event == nullptr) continue;
+        int32_t type = 0;
+        std::memcpy(&type, event, sizeof(type));  // every event starts with its type
+        if (type != MidiEventQueue::kMidiEventType) continue;
         MidiEventRecord record;
-        std::memcpy(&record, event, sizeof(int32_t));  // the type comes first
-        if (record.type != MidiEventQueue::kMidiEventType) continue;
-        std::memcpy(&record, event, sizeof(MidiEventRecord));
+        std::memcpy(static_cast<void*>(&record), event, sizeof(MidiEventRecord));
         synth->eventQueue.push(record);
     }
     return 1;

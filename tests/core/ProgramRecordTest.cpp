@@ -144,7 +144,9 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
     for (ParameterX* d = plugin->parameterList; d != nullptr; d = d->next) {
         EXPECT_FALSE(d->followsController) << d->index;
         EXPECT_EQ(d->glideCountdown, 0) << d->index;
-        if (d->isContinuous()) EXPECT_EQ(d->current, d->value) << d->index;
+        if (d->isContinuous()) {
+            EXPECT_EQ(d->current, d->value) << d->index;
+        }
     }
 }
 
