@@ -127,14 +127,14 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
 void applyLaw(TarvexVst& plugin, ParameterX& d) {
     const FieldRef f = d.spec.field;
     if (d.isCompanion()) {
-        const int32_t depth = d.choice;
+        const int32_t depth = d.engineChoice;
         d.windowWidth = midiDepthWidth(depth);
         d.choiceMask = midiDepthMask(depth);
         return;
     }
     SynthEngine& engine = plugin.engine();
     const double x = d.current;
-    const int32_t c = d.choice;
+    const int32_t c = d.engineChoice;
     const double fs = plugin.getSampleRateDouble();
     switch (f.member) {
         case FieldMember::Portamento: engine.keyboard.setGlideRate(portamentoGlideRate(x, fs)); break;

@@ -76,16 +76,22 @@ void ParameterX::applyHostChange() {
     if (isContinuous()) {
         followsController = false;
         retarget();
+    } else {
+        engineChoice = choice;
     }
     applyLaw(*owner, *this);
 }
 
-void ParameterX::snapToProgramValue() {
+void ParameterX::snapToProgramValue(double programValue, int32_t programChoice) {
     if (isContinuous()) {
         followsController = false;
         controllerBase = 0;
         windowWidth = 0;
-        snapTo();
+        target = programValue;
+        current = programValue;
+        glideCountdown = 0;
+    } else {
+        engineChoice = programChoice;
     }
     applyLaw(*owner, *this);
 }

@@ -46,7 +46,8 @@ public:
 
     // Audio side.
     void applyHostChange();
-    void snapToProgramValue();
+    // A program's value (continuous) or choice takes effect at once.
+    void snapToProgramValue(double programValue, int32_t programChoice);
     void retarget();
     void snapTo();
     // One sample of glide; returns whether the parameter moved.
@@ -70,6 +71,7 @@ public:
     Relaxed<int32_t> choice = 0;
     const int32_t maxChoice;
     int32_t choiceMask = 0;
+    int32_t engineChoice = 0;  // the choice the engine was last given (audio side)
     bool followsController = false;
     double current = 0;
     double target = 0;

@@ -13,15 +13,22 @@ void TarvexVst::takePendingParameterChanges() {
         if (d->pending.exchange(false, std::memory_order_acquire)) d->applyHostChange();
 }
 
-bool TarvexVst::takeProgramSwitch(uint32_t& version) {
-    version = programVersion.load();
-    if (programSwitchesInProgress.load() != 0) return false;
-    // The whole program supersedes any single change made before it.
+bool TarvexVst::takeWholeProgram() {
+    // The whole program supersedes any single change made before it; changes
+    // made from now on raise their flags again.
     parametersPending.store(false);
     for (ParameterX* d = parameterList; d != nullptr; d = d->next) d->pending.store(false);
-    for (int32_t index : kApplyOrder) parameters[index]->snapToProgramValue();
+    const uint32_t version = programVersion.load();
+    if (programSwitchesInProgress.load() != 0) return false;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        programSnapshot.value[i] = parameters[i]->value;
+        programSnapshot.choice[i] = parameters[i]->choice;
+    }
     std::atomic_thread_fence(std::memory_order_acquire);
-    return programSwitchesInProgress.load() == 0 && programVersion.load() == version;
+    if (programSwitchesInProgress.load() != 0 || programVersion.load() != version) return false;
+    for (int32_t index : kApplyOrder)
+        parameters[index]->snapToProgramValue(programSnapshot.value[index], programSnapshot.choice[index]);
+    return true;
 }
 
 void TarvexVst::glideStep() {
@@ -32,7 +39,7 @@ void TarvexVst::glideStep() {
 void TarvexVst::applyControllerWindows(int32_t mask) {
     for (ParameterX* d = parameterList; d != nullptr; d = d->next) {
         if (!d->isCompanion() || (d->choiceMask & mask) == 0) continue;
-        const int32_t depth = d->choice;
+        const int32_t depth = d->engineChoice;
         if (depth < 0 || depth >= kMidiDepthCount) continue;
         ParameterX& m = *d->master;
         m.followWindow(controllerOffset[depth], d->windowWidth);
@@ -64,20 +71,18 @@ void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
 void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames) {
     float* left = outputs[0];
     float* right = outputs[1];
-    if (resetRequested.load(std::memory_order_acquire)) {
+    // A program written while the snapshot was read is taken next block; the
+    // writer raises the request again when it is done.
+    if (resetRequested.exchange(false, std::memory_order_acq_rel)) {
         takeSampleRateChange();
-        uint32_t version = 0;
-        const bool complete = takeProgramSwitch(version);
+        if (!takeWholeProgram()) resetRequested.store(true);
         resetEngine();
         renderResetBlock(left, right, sampleFrames);
-        if (complete) {
-            resetRequested.store(false);
-            // A switch that began since the check keeps the request alive.
-            if (programVersion.load() != version) resetRequested.store(true);
-        }
         return;
     }
     takeSampleRateChange();
+    if (programApplyRequested.exchange(false, std::memory_order_acq_rel) && !takeWholeProgram())
+        programApplyRequested.store(true);
     takePendingParameterChanges();
     SynthEngine& e = *synth;
     const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };

@@ -63,10 +63,10 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     curProgram = 0;
     currentProgram.store(&(*workingBank)[0]);
     programEdited.store(false);
-    applyProgram(currentRecord());
+    applyProgram(currentRecord(), true);
     // Nothing renders yet: the engine takes the program here, and again in the
     // first block, which is a reset block.
-    for (int32_t index : kApplyOrder) parameters[index]->snapToProgramValue();
+    takeWholeProgram();
     updateDisplay();
 
     setNumInputs(0);
@@ -144,22 +144,33 @@ void TarvexVst::getParameterDisplay(int32_t index, char* text) {
 
 void TarvexVst::setProgram(int32_t program) {
     if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(kProgramCount)) return;
-    programSwitchesInProgress.fetch_add(1);
-    programVersion.fetch_add(1);
     resetRequested.store(true);
     curProgramIndex = program;
     curProgram = program;
     currentProgram.store(&(*workingBank)[program], std::memory_order_release);
     programEdited.store(false);
-    applyProgram(currentRecord());
-    programVersion.fetch_add(1);
-    programSwitchesInProgress.fetch_sub(1);
-    resetRequested.store(true);
+    applyProgram(currentRecord(), true);
     updateDisplay();
 }
 
-void TarvexVst::applyProgram(const ProgramRecord& record) {
+void TarvexVst::beginProgramWrite() {
+    programSwitchesInProgress.fetch_add(1);
+    programVersion.fetch_add(1);
+}
+
+void TarvexVst::endProgramWrite(bool withReset) {
+    programVersion.fetch_add(1);
+    programSwitchesInProgress.fetch_sub(1);
+    if (withReset)
+        resetRequested.store(true);
+    else
+        programApplyRequested.store(true);
+}
+
+void TarvexVst::applyProgram(const ProgramRecord& record, bool withReset) {
+    beginProgramWrite();
     for (int32_t index : kApplyOrder) parameters[index]->takeProgramValue(record);
+    endProgramWrite(withReset);
 }
 
 void TarvexVst::markProgramEdited() { programEdited.store(true); }

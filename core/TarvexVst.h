@@ -70,8 +70,10 @@ public:
     int32_t currentProgramIndex() const { return curProgramIndex.load(); }
     ProgramBank& working() { return *workingBank; }
     ProgramBank& stored() { return *storedBank; }
-    // Host side: the record's values become the parameters' values.
-    void applyProgram(const ProgramRecord& record);
+    // Host side: the record's values become the parameters' values; the
+    // engine takes them whole at the start of the next block, with a reset
+    // block when withReset (a program switch) and without (a program load).
+    void applyProgram(const ProgramRecord& record, bool withReset = false);
     void markProgramEdited() override;
     bool isProgramEdited() const { return programEdited.load(); }
     void clearProgramEdited() { programEdited.store(false); }
@@ -129,7 +131,12 @@ private:
     void buildParameterTable();
     // Audio side: engine reset and the whole-program hand-over.
     void resetEngine();
-    bool takeProgramSwitch(uint32_t& version);
+    // Reads all 144 host-side values; applies them when no program was being
+    // written meanwhile. Returns whether it applied them.
+    bool takeWholeProgram();
+    // Host side: brackets the writing of a whole program into the descriptors.
+    void beginProgramWrite();
+    void endProgramWrite(bool withReset);
     void renderResetBlock(float* left, float* right, int32_t frames);
     void takeSampleRateChange();
     void controlChange(int number, int value);
@@ -146,6 +153,13 @@ private:
     Relaxed<double> samplePeriod = 1.0 / kDefaultSampleRate;
     Relaxed<int32_t> curProgramIndex = 0;
     std::atomic<bool> resetRequested{true};
+    // A whole program to apply without a reset block (the load actions).
+    std::atomic<bool> programApplyRequested{false};
+    struct ProgramSnapshot {
+        std::array<double, kParameterCount> value{};
+        std::array<int32_t, kParameterCount> choice{};
+    };
+    ProgramSnapshot programSnapshot;  // audio side
     std::atomic<bool> programEdited{false};
     std::atomic<bool> parametersPending{false};
     std::atomic<bool> sampleRateChanged{false};
