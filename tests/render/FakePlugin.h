@@ -56,9 +56,7 @@ inline vst::intptr fakeDispatcher(vst::AEffect*, vst::int32 opcode, vst::int32 i
             fake.rateSeenAtOpen = fake.host(&fake.effect, vst::audioMasterGetSampleRate, 0, 0, nullptr, 0);
             fake.blockSeenAtOpen = fake.host(&fake.effect, vst::audioMasterGetBlockSize, 0, 0, nullptr, 0);
             return 0;
-        case vst::effSetProgram:
-            fake.program = value;
-            return 0;
+        case vst::effSetProgram: fake.program = value; return 0;
         case vst::effGetProgramNameIndexed:
             if (index < 0 || index >= static_cast<vst::int32>(fake.programNames.size())) return 0;
             std::strcpy(static_cast<char*>(ptr), fake.programNames[index].c_str());
@@ -79,8 +77,7 @@ inline vst::intptr fakeDispatcher(vst::AEffect*, vst::int32 opcode, vst::int32 i
             }
             return 1;
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 

@@ -1,6 +1,7 @@
 // The MIDI file reader: well-formed files give the right merged events and
 // times; every kind of damage gives a MidiFileError, never a crash.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -51,31 +52,33 @@ std::vector<ReadCase> readCases() {
          format0(concat({{0x00}, kSysExGmOn, {0x10, 0xF7, 0x02, 0xF3, 0x01, 0x10, 0x90, 0x3C, 0x64}})),
          {{32, 0, {0x90, 0x3C, 0x64}}}},
         {"meta events are skipped and running status resumes after a new status",
-         format0({0x00, 0xFF, 0x03, 0x04, 'L', 'e', 'a', 'd', 0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x00, 0x05, 0x90,
-                  0x3C, 0x00}),
+         format0({0x00, 0xFF, 0x03, 0x04, 'L',  'e',  'a',  'd',  0x00, 0x90,
+                  0x3C, 0x64, 0x00, 0xFF, 0x01, 0x00, 0x05, 0x90, 0x3C, 0x00}),
          {{0, 0, {0x90, 0x3C, 0x64}}, {5, 0, {0x90, 0x3C, 0x00}}}},
         {"format 1 merges by tick, then by track",
          concat({header(1, 2), track(ended({0x00, 0x90, 0x30, 0x40, 0x83, 0x60, 0x80, 0x30, 0x40})),
                  track(ended({0x00, 0x91, 0x40, 0x40, 0x81, 0x70, 0x81, 0x40, 0x40}))}),
-         {{0, 0, {0x90, 0x30, 0x40}}, {0, 1, {0x91, 0x40, 0x40}}, {240, 1, {0x81, 0x40, 0x40}}, {480, 0, {0x80, 0x30, 0x40}}}},
+         {{0, 0, {0x90, 0x30, 0x40}},
+          {0, 1, {0x91, 0x40, 0x40}},
+          {240, 1, {0x81, 0x40, 0x40}},
+          {480, 0, {0x80, 0x30, 0x40}}}},
         {"same tick keeps the order within a track",
          format0({0x00, 0x80, 0x3C, 0x40, 0x00, 0x90, 0x3C, 0x64}),
          {{0, 0, {0x80, 0x3C, 0x40}}, {0, 0, {0x90, 0x3C, 0x64}}}},
-        {"events after end of track are ignored",
-         format0({0x00, 0xFF, 0x2F, 0x00, 0x00, 0x90, 0x3C, 0x64}),
-         {}},
+        {"events after end of track are ignored", format0({0x00, 0xFF, 0x2F, 0x00, 0x00, 0x90, 0x3C, 0x64}), {}},
         {"a track may end without an end-of-track event",
          concat({header(0, 1), track({0x00, 0x90, 0x3C, 0x64})}),
          {{0, 0, {0x90, 0x3C, 0x64}}}},
         {"chunks of unknown kinds are skipped",
-         concat({header(1, 2), chunk("XFIH", {1, 2, 3}), track(ended({0x00, 0x90, 0x3C, 0x64})),
-                 chunk("abcd", {}), track(ended({0x01, 0x91, 0x3D, 0x64}))}),
+         concat({header(1, 2), chunk("XFIH", {1, 2, 3}), track(ended({0x00, 0x90, 0x3C, 0x64})), chunk("abcd", {}),
+                 track(ended({0x01, 0x91, 0x3D, 0x64}))}),
          {{0, 0, {0x90, 0x3C, 0x64}}, {1, 1, {0x91, 0x3D, 0x64}}}},
         {"a longer header keeps its extra bytes out of the tracks",
-         concat({{'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0x01, 0xE0, 0xAA, 0xBB}, track(ended({0x00, 0x90, 0x3C, 0x64}))}),
+         concat({{'M', 'T', 'h', 'd', 0, 0, 0, 8, 0, 0, 0, 1, 0x01, 0xE0, 0xAA, 0xBB},
+                 track(ended({0x00, 0x90, 0x3C, 0x64}))}),
          {{0, 0, {0x90, 0x3C, 0x64}}}},
         {"four-byte delta time",
-         format0({0x8F, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x64}),
+         format0({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x64}),
          {{0x0FFFFFFF, 0, {0x90, 0x3C, 0x64}}}},
     };
 }
@@ -105,14 +108,16 @@ TEST(MidiFileTest, TempoChangesPlaceEventsInTime) {
     } cases[] = {
         {"no tempo event means 120 BPM", format0({0x83, 0x60, 0x90, 0x3C, 0x64}), {0.5}},
         {"a change halfway slows what follows",
-         format0(concat({{0x00}, tempo120, {0x83, 0x60, 0x90, 0x3C, 0x64, 0x00}, tempo60, {0x83, 0x60, 0x80, 0x3C, 0x40}})),
+         format0(
+             concat({{0x00}, tempo120, {0x83, 0x60, 0x90, 0x3C, 0x64, 0x00}, tempo60, {0x83, 0x60, 0x80, 0x3C, 0x40}})),
          {0.5, 1.5}},
         {"tempo in the first track of format 1 times the second track",
          concat({header(1, 2), track(ended(concat({{0x83, 0x60}, tempo60}))),
                  track(ended({0x87, 0x40, 0x90, 0x3C, 0x64}))}),
          {1.5}},
         {"25 fps with 40 ticks per frame ignores tempo",
-         concat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0xE7, 40}, track(ended(concat({{0x00}, tempo60, {0x87, 0x68, 0x90, 0x3C, 0x64}})))}),
+         concat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0xE7, 40},
+                 track(ended(concat({{0x00}, tempo60, {0x87, 0x68, 0x90, 0x3C, 0x64}})))}),
          {1.0}},
     };
     for (const Case& c : cases) {
@@ -137,7 +142,8 @@ TEST(MidiFileTest, DamagedFilesAreErrors) {
         {"header cut short", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0}, "remain"},
         {"header too small", concat({{'M', 'T', 'h', 'd', 0, 0, 0, 4, 0, 0, 0, 1}, track(ended({}))}), "header chunk"},
         {"track length past the end", concat({header(0, 1), {'M', 'T', 'r', 'k', 0, 0, 0, 100, 0x00, 0x90}}), "remain"},
-        {"track length near 4 GiB", concat({header(0, 1), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0x00}}), "remain"},
+        {"track length near 4 GiB", concat({header(0, 1), {'M', 'T', 'r', 'k', 0xFF, 0xFF, 0xFF, 0xFF, 0x00}}),
+         "remain"},
         {"no tracks", header(1, 0), "no tracks"},
         {"format 0 with two tracks", concat({header(0, 2), track(ended({})), track(ended({}))}), "instead of 1"},
         {"absurd track count", concat({header(1, 65535), track(ended({}))}), "room for"},
@@ -152,13 +158,14 @@ TEST(MidiFileTest, DamagedFilesAreErrors) {
          "delta time"},
         {"delta time of five bytes", format0({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x64}), "longer than four"},
         {"running status before any status", format0({0x00, 0x3C, 0x64}), "running status"},
-        {"running status after sysex", format0(concat({{0x00, 0x90, 0x3C, 0x64, 0x00}, kSysExGmOn, {0x00, 0x3C, 0x00}})),
-         "running status"},
-        {"running status after a meta event", format0({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x3C, 0x00}),
-         "running status"},
+        {"running status after sysex",
+         format0(concat({{0x00, 0x90, 0x3C, 0x64, 0x00}, kSysExGmOn, {0x00, 0x3C, 0x00}})), "running status"},
+        {"running status after a meta event",
+         format0({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x00, 0x00, 0x3C, 0x00}), "running status"},
         {"message cut off by the track end", concat({header(0, 1), track({0x00, 0x90, 0x3C})}), "channel message"},
         {"status byte inside a message", format0({0x00, 0x90, 0x3C, 0x90, 0x3C, 0x64}), "data byte expected"},
-        {"meta event longer than the track", concat({header(0, 1), track({0x00, 0xFF, 0x01, 0x7F, 'a'})}), "past the end"},
+        {"meta event longer than the track", concat({header(0, 1), track({0x00, 0xFF, 0x01, 0x7F, 'a'})}),
+         "past the end"},
         {"meta length cut off", concat({header(0, 1), track({0x00, 0xFF, 0x01})}), "meta event length"},
         {"sysex longer than the track", concat({header(0, 1), track({0x00, 0xF0, 0x40, 0x7E})}), "past the end"},
         {"tempo of two bytes", format0({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}), "not 3"},
@@ -180,8 +187,8 @@ TEST(MidiFileTest, DamagedFilesAreErrors) {
 // A file using most features, for the sweeps below.
 Bytes richFile() {
     return concat({header(1, 2),
-                   track(ended({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0x90,
-                                0x3C, 0x64, 0x60, 0x3C, 0x00, 0x81, 0x00, 0xE0, 0x00, 0x40, 0x00, 0xC0, 0x05})),
+                   track(ended({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00,
+                                0x90, 0x3C, 0x64, 0x60, 0x3C, 0x00, 0x81, 0x00, 0xE0, 0x00, 0x40, 0x00, 0xC0, 0x05})),
                    chunk("XXXX", {0, 1, 2}),
                    track(ended({0x00, 0xFF, 0x03, 0x02, 'B', 's', 0x00, 0x91, 0x30, 0x64, 0x83, 0x60, 0x30, 0x00}))});
 }
@@ -214,7 +221,8 @@ TEST(MidiFileTest, CorruptedBytesNeverCrash) {
 }
 
 TEST(MidiFileTest, FilesOnDiskAreReadAndOversizedOnesRefused) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "vortan-midi-file-test";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("vortan-midi-file-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path good = folder / "good.mid";
     {

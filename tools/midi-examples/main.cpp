@@ -12,8 +12,8 @@
 
 namespace {
 
-using vortan::examples::MidiTrackWriter;
 using vortan::examples::midiFile;
+using vortan::examples::MidiTrackWriter;
 
 constexpr int kTicksPerQuarter = 480;
 constexpr uint32_t kQuarter = kTicksPerQuarter;

@@ -2,7 +2,7 @@
 #include "tools/render/CommandLine.h"
 
 #include <charconv>
-#include <cmath>
+#include <limits>
 
 namespace vortan::render {
 

@@ -37,8 +37,9 @@ std::string hex(std::size_t value) {
 // of the file, reporting the file offset of any damage.
 class ByteReader {
 public:
-    ByteReader(std::span<const uint8_t> file, std::size_t begin, std::size_t end, std::string where)
-        : file(file), position(begin), end(end), where(std::move(where)) {}
+    // `where` names the range in messages ("file", "track 2"); `unit` is what ends at `end`.
+    ByteReader(std::span<const uint8_t> file, std::size_t begin, std::size_t end, std::string where, const char* unit)
+        : file(file), position(begin), end(end), where(std::move(where)), unit(unit) {}
 
     bool atEnd() const { return position >= end; }
     std::size_t remaining() const { return end - position; }
@@ -49,13 +50,12 @@ public:
     }
 
     uint8_t byte(const char* what) {
-        if (atEnd()) fail(std::string("file ends inside ") + what);
+        if (atEnd()) fail(std::string("the ") + unit + " ends inside " + what);
         return file[position++];
     }
-    uint8_t peek() const { return file[position]; }  // caller checks atEnd()
 
     uint32_t bigEndian(int count, const char* what) {
-        if (remaining() < static_cast<std::size_t>(count)) fail(std::string("file ends inside ") + what);
+        if (remaining() < static_cast<std::size_t>(count)) fail(std::string("the ") + unit + " ends inside " + what);
         uint32_t value = 0;
         for (int i = 0; i < count; ++i) value = (value << 8) | file[position++];
         return value;
@@ -81,6 +81,7 @@ private:
     std::size_t position;
     std::size_t end;
     std::string where;
+    const char* unit;
 };
 
 int dataByteCount(uint8_t status) {
@@ -184,16 +185,14 @@ TimeDivision readDivision(uint16_t raw, ByteReader& in) {
 
 }  // namespace
 
-double MidiSong::lastEventSeconds() const {
-    return events.empty() ? 0.0 : tempoMap.secondsAt(events.back().tick);
-}
+double MidiSong::lastEventSeconds() const { return events.empty() ? 0.0 : tempoMap.secondsAt(events.back().tick); }
 
 MidiSong readMidiFile(std::span<const uint8_t> bytes) {
     constexpr std::size_t kIdBytes = 4;
     if (bytes.size() < kIdBytes || !std::equal(bytes.begin(), bytes.begin() + kIdBytes, "MThd")) {
         throw MidiFileError("not a standard MIDI file: it does not start with an MThd chunk");
     }
-    ByteReader file(bytes, 0, bytes.size(), "file");
+    ByteReader file(bytes, 0, bytes.size(), "file", "file");
     const ChunkHeader header = readChunkHeader(file);
     if (header.length < kMinHeaderLength) file.fail("header chunk of " + std::to_string(header.length) + " bytes");
 
@@ -224,7 +223,8 @@ MidiSong readMidiFile(std::span<const uint8_t> bytes) {
         const ChunkHeader chunk = readChunkHeader(file);
         // Chunks of other kinds are allowed and skipped.
         if (chunk.id == chunkId("MTrk")) {
-            ByteReader in(bytes, chunk.dataOffset, chunk.dataOffset + chunk.length, "track " + std::to_string(track));
+            ByteReader in(bytes, chunk.dataOffset, chunk.dataOffset + chunk.length, "track " + std::to_string(track),
+                          "track");
             readTrack(in, track, song);
             ++track;
         }

@@ -27,7 +27,7 @@ public:
 struct MidiEvent {
     uint64_t tick = 0;
     int track = 0;
-    uint8_t size = 0;            // 2 or 3
+    uint8_t size = 0;  // 2 or 3
     uint8_t bytes[3] = {0, 0, 0};
 };
 

@@ -13,9 +13,9 @@ constexpr uint32_t kDefaultMicrosecondsPerQuarter = 500000;
 // How the file's header divides time: ticks per quarter note, or SMPTE frames.
 struct TimeDivision {
     bool smpte = false;
-    int ticksPerQuarter = 480;    // when !smpte
-    int framesPerSecond = 0;      // when smpte: 24, 25, 29 (meaning 30000/1001) or 30
-    int ticksPerFrame = 0;        // when smpte
+    int ticksPerQuarter = 480;  // when !smpte
+    int framesPerSecond = 0;    // when smpte: 24, 25, 29 (meaning 30000/1001) or 30
+    int ticksPerFrame = 0;      // when smpte
 };
 
 struct TempoChange {

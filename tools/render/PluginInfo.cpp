@@ -16,9 +16,9 @@ constexpr int kMaxListedPins = 256;
 constexpr const char* kPluginFeatures[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
 
 // Category numbers of effGetPlugCategory, in order from 0.
-constexpr const char* kCategoryNames[] = {"unknown",     "effect",     "synth",          "analysis",
-                                          "mastering",   "spacializer", "roomFx",        "surroundFx",
-                                          "restoration", "offlineProcess", "shell",      "generator"};
+constexpr const char* kCategoryNames[] = {"unknown",     "effect",         "synth",  "analysis",
+                                          "mastering",   "spacializer",    "roomFx", "surroundFx",
+                                          "restoration", "offlineProcess", "shell",  "generator"};
 
 struct FlagName {
     int32_t bit;
@@ -261,8 +261,9 @@ void printInfoText(const PluginInfo& info, std::ostream& out) {
         displayWidth = std::max(displayWidth, parameter.display.size());
     }
     out << "\nParameters (" << info.numParams << ")\n";
-    out << std::right << std::setw(7) << "index" << "  " << std::left << std::setw(static_cast<int>(nameWidth))
-        << "name" << "  " << std::setw(10) << "value" << std::setw(static_cast<int>(displayWidth) + 2) << "display"
+    out << std::right << std::setw(7) << "index"
+        << "  " << std::left << std::setw(static_cast<int>(nameWidth)) << "name"
+        << "  " << std::setw(10) << "value" << std::setw(static_cast<int>(displayWidth) + 2) << "display"
         << "label\n";
     for (const ParameterInfo& parameter : info.parameters) {
         char value[32];

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
 
 namespace vortan::render {
@@ -28,20 +29,21 @@ public:
     vst::VstEvents* fill(std::span<const BlockEvent> events) {
         midi.assign(events.size(), vst::VstMidiEvent{});
         const std::size_t bytes = offsetof(vst::VstEvents, events) + events.size() * sizeof(vst::VstEvent*);
-        storage.assign((std::max(bytes, sizeof(vst::VstEvents)) + sizeof(std::max_align_t) - 1) /
-                           sizeof(std::max_align_t),
-                       std::max_align_t{});
+        storage.assign(
+            (std::max(bytes, sizeof(vst::VstEvents)) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t),
+            std::max_align_t{});
         auto* list = reinterpret_cast<vst::VstEvents*>(storage.data());
         list->numEvents = static_cast<int32_t>(events.size());
         list->reserved = 0;
-        auto** pointers = reinterpret_cast<vst::VstEvent**>(reinterpret_cast<std::byte*>(list) +
-                                                             offsetof(vst::VstEvents, events));
+        auto** pointers =
+            reinterpret_cast<vst::VstEvent**>(reinterpret_cast<std::byte*>(list) + offsetof(vst::VstEvents, events));
         for (std::size_t i = 0; i < events.size(); ++i) {
             vst::VstMidiEvent& out = midi[i];
             out.type = vst::kVstMidiType;
             out.byteSize = kMidiEventBytes;
             out.deltaFrames = events[i].deltaFrames;
-            for (int b = 0; b < events[i].event->size; ++b) out.midiData[b] = static_cast<char>(events[i].event->bytes[b]);
+            const ScheduledEvent& source = *events[i].event;
+            for (int b = 0; b < source.size; ++b) out.midiData[b] = static_cast<char>(source.bytes[b]);
             pointers[i] = reinterpret_cast<vst::VstEvent*>(&out);
         }
         return list;
@@ -56,12 +58,16 @@ private:
 
 int64_t renderFrameCount(const MidiSong& song, const RenderSettings& settings) {
     const double last = song.lastEventSeconds();
-    if (!(settings.tailSeconds >= 0.0) || last + settings.tailSeconds > kMaxRenderSeconds) {
-        throw RenderError("the last event lies at " + std::to_string(last) + " s; with a tail of " +
-                          std::to_string(settings.tailSeconds) + " s that is more than the limit of " +
-                          std::to_string(static_cast<int>(kMaxRenderSeconds)) + " s of audio");
+    if (!(settings.tailSeconds >= 0.0)) throw RenderError("the tail must be zero seconds or more");
+    if (last + settings.tailSeconds > kMaxRenderSeconds) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "the last event lies at %.1f s; with the tail of %.1f s that is more than %.0f s", last,
+                      settings.tailSeconds, kMaxRenderSeconds);
+        throw RenderError(why);
     }
-    const int64_t lastFrame = song.events.empty() ? 0 : song.tempoMap.sampleAt(song.events.back().tick, settings.sampleRate);
+    const int64_t lastFrame =
+        song.events.empty() ? 0 : song.tempoMap.sampleAt(song.events.back().tick, settings.sampleRate);
     const auto tailFrames = static_cast<int64_t>(std::llround(settings.tailSeconds * settings.sampleRate));
     return std::max(lastFrame + tailFrames, song.events.empty() ? tailFrames : lastFrame + 1);
 }

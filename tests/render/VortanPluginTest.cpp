@@ -1,0 +1,90 @@
+// The real plug-in loaded from $VORTAN_PLUGIN exactly as a host loads it:
+// its self-description and a short render's file format.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/render/MidiBytes.h"
+#include "tools/render/EventSchedule.h"
+#include "tools/render/PluginHost.h"
+#include "tools/render/PluginInfo.h"
+#include "tools/render/Renderer.h"
+
+namespace vortan::render {
+namespace {
+
+constexpr int kVortanParameters = 144;
+constexpr int kVortanPrograms = 256;
+
+std::string pluginPath() {
+    const char* path = std::getenv("VORTAN_PLUGIN");
+    return path ? path : "";
+}
+
+TEST(VortanPluginTest, InfoListsAllParametersAndPrograms) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    PluginHost host(pluginPath(), 44100, 512);
+    const PluginInfo info = collectInfo(host);
+    EXPECT_EQ(info.numParams, kVortanParameters);
+    EXPECT_EQ(info.parameters.size(), static_cast<std::size_t>(kVortanParameters));
+    EXPECT_EQ(info.numPrograms, kVortanPrograms);
+    EXPECT_EQ(info.programNames.size(), static_cast<std::size_t>(kVortanPrograms));
+    EXPECT_EQ(info.category, vst::kPlugCategSynth);
+    EXPECT_TRUE(info.flags & vst::effFlagsIsSynth);
+    EXPECT_EQ(uniqueIdText(info.uniqueId), "TRVX");
+    EXPECT_FALSE(info.effectName.empty());
+    for (const ParameterInfo& parameter : info.parameters) {
+        EXPECT_FALSE(parameter.name.empty()) << "parameter " << parameter.index;
+        EXPECT_GE(parameter.value, 0.0f) << "parameter " << parameter.index;
+        EXPECT_LE(parameter.value, 1.0f) << "parameter " << parameter.index;
+    }
+
+    std::ostringstream text;
+    printInfoText(info, text);
+    EXPECT_NE(text.str().find("Parameters (144)"), std::string::npos);
+    EXPECT_NE(text.str().find("Programs (256)"), std::string::npos);
+}
+
+TEST(VortanPluginTest, RenderWritesAStereoFileOfTheExpectedLength) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    using namespace testing;
+    // A chord struck at 0, released after one quarter (0.5 s) at 480 per quarter.
+    const MidiSong song = readMidiFile(format0({0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64,
+                                                0x83, 0x60, 0x3C, 0x00, 0x00, 0x40, 0x00, 0x00, 0x43, 0x00}));
+    RenderSettings settings;
+    settings.sampleRate = 48000;
+    settings.blockSize = 100;  // not a power of two, and not a divisor of the length
+    settings.tailSeconds = 0.25;
+    const int64_t frames = renderFrameCount(song, settings);
+    ASSERT_EQ(frames, 36000);
+
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) / ("vortan-plugin-render-" + std::to_string(getpid()) + ".wav");
+    {
+        PluginHost host(pluginPath(), settings.sampleRate, settings.blockSize);
+        selectProgram(host, findProgram(host, "1"));
+        applyParameter(host, {0, 0.5f});
+        WavWriter output(path.string(), settings.sampleRate, kWavChannels);
+        const RenderSummary summary = renderSong(host, scheduleEvents(song, settings.sampleRate), frames, output);
+        output.commit();
+        EXPECT_EQ(summary.eventsSent, song.events.size());
+        EXPECT_EQ(summary.nonFiniteSamples, 0);
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_close(file);
+    EXPECT_EQ(info.frames, frames);
+    EXPECT_EQ(info.samplerate, 48000);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace vortan::render
