@@ -2,7 +2,6 @@
 // keyboard, the controller windows and MIDI learning. Audio thread.
 #include <cstring>
 
-#include "core/Laws.h"
 #include "core/LawMath.h"
 #include "core/TarvexVst.h"
 
@@ -92,7 +91,9 @@ void TarvexVst::learnController(int number, int value) {
     if (slot >= 1 && slot < kControllerSlots) {
         ParameterX& d = *parameter(kFirstControllerParameter + slot - 1);
         d.setChoiceFromEditor(number);
-        applyLaw(*this, d);
+        // This is the audio side: the slot answers the learned number from
+        // the next message on, not only from the next block.
+        d.applyHostChange();
     }
     learnTarget = -1;
 }

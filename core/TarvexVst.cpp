@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/Laws.h"
+#include "storage/UserBank.h"
 
 namespace vortan {
 
@@ -84,7 +85,10 @@ void TarvexVst::buildEngine() {
     synth->initEngine(kDefaultSampleRate, static_cast<uint32_t>(std::time(nullptr)));
 }
 
-void TarvexVst::loadProgramBanks() { *workingBank = *storedBank; }
+void TarvexVst::loadProgramBanks() {
+    vortan::loadProgramBanks(storedBank->data(), userBankPath);
+    *workingBank = *storedBank;
+}
 
 void TarvexVst::buildParameterTable() {
     ParameterX* previous = nullptr;

@@ -40,7 +40,13 @@ public:
     void startAttack() { stage_.store(EnvelopeStage::Attack, std::memory_order_relaxed); }
     void release() { stage_.store(EnvelopeStage::Release, std::memory_order_relaxed); }
     // The level drops to 0 on the next step.
-    void turnOff() { stage_.store(EnvelopeStage::Off, std::memory_order_relaxed); }
+    // Silences at once. The level drops to 0 here rather than at the next step,
+    // so a note released or restarted before the voice steps again (a note-off
+    // right after a program change) does not resume from the old level.
+    void turnOff() {
+        stage_.store(EnvelopeStage::Off, std::memory_order_relaxed);
+        level_ = 0;
+    }
 
     // Recomputes the hold step; rates that are not positive and finite are
     // ignored, so the hold keeps its last valid length.

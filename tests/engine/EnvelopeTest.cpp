@@ -151,16 +151,34 @@ TEST_F(EnvelopeTest, ReleaseFallsExponentiallyFromTheCurrentLevel) {
     EXPECT_GT(env2.level(), 0.0);
 }
 
-TEST_F(EnvelopeTest, OffSilencesOnTheNextSample) {
+TEST_F(EnvelopeTest, OffSilencesAtOnce) {
     env1.startAttack();
     steps(env1, 2000);
     env1.turnOff();
-    EXPECT_GT(env1.level(), 0.0);
+    EXPECT_EQ(env1.level(), 0.0);
     env1.stepEnvelope();
     EXPECT_EQ(env1.level(), 0.0);
     steps(env1, 10);
     EXPECT_EQ(env1.level(), 0.0);
     EXPECT_EQ(env1.stage(), EnvelopeStage::Off);
+}
+
+// A note-off that arrives after a program change silenced the voice must not
+// bring back a release tail from the level the voice had before.
+TEST_F(EnvelopeTest, ReleaseOrRestartAfterOffStartsFromSilence) {
+    env1.startAttack();
+    steps(env1, 2000);
+    env1.turnOff();
+    env1.release();
+    env1.stepEnvelope();
+    EXPECT_EQ(env1.level(), 0.0);
+    env2.setAttackStep(0.25);
+    env2.startAttack();
+    steps(env2, 3000);
+    env2.turnOff();
+    env2.startAttack();
+    env2.stepEnvelope();
+    EXPECT_EQ(env2.level(), 0.25);
 }
 
 TEST_F(EnvelopeTest, RestartDuringReleaseRisesFromTheCurrentLevel) {

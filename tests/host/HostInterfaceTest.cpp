@@ -118,7 +118,7 @@ TEST_F(PluginTest, ProgramNamesAreCutTo24Characters) {
     EXPECT_EQ(dispatch(effGetProgramNameIndexed, -1, 0, indexed), 0);
     // The name belongs to program 0 only.
     dispatch(effSetProgram, 0, 1);
-    EXPECT_EQ(text(effGetProgramName), "");
+    EXPECT_EQ(text(effGetProgramName), "space bagpipe");
 }
 
 TEST_F(PluginTest, ParameterNamesAndUnknownIndexes) {

@@ -38,6 +38,17 @@ protected:
         for (size_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
         return std::sqrt(sum / static_cast<double>(to - from));
     }
+    // Renders one block of frames samples into left/right (replacing them).
+    void renderBlock(int32 frames) {
+        left.assign(static_cast<size_t>(frames), 0.0f);
+        right.assign(static_cast<size_t>(frames), 0.0f);
+        render(left, right);
+    }
+    int firstSoundingSample() const {
+        for (size_t i = 0; i < left.size(); ++i)
+            if (left[i] != 0.0f || right[i] != 0.0f) return static_cast<int>(i);
+        return -1;
+    }
     std::vector<float> left, right;
 };
 
@@ -46,6 +57,17 @@ protected:
 void makeAudible(AEffect* effect) {
     effect->setParameter(effect, 48, 3.0f / 7);  // Vortan 1 Amplitude 1st Src: Envelope 1
     effect->setParameter(effect, 46, 1.0f);      // at +100 %
+}
+
+// On top of that an instant attack held at full level, the plain oscillator
+// path, no chorus and no mangler, so that a note sounds from its first sample.
+void makeImmediate(AEffect* effect) {
+    makeAudible(effect);
+    effect->setParameter(effect, 0, 0.0f);    // Env 1 Attack: instant
+    effect->setParameter(effect, 2, 1.0f);    // Env 1 Sustain: full
+    effect->setParameter(effect, 130, 0.5f);  // Vortan Phazor Mix: the plain path only
+    effect->setParameter(effect, 128, 0.0f);  // Pan / Chorus Mix: fully dry
+    effect->setParameter(effect, 139, 0.0f);  // Spectral Mangler: none
 }
 
 TEST_F(RenderTest, DefaultProgramPlaysANote) {
@@ -57,6 +79,42 @@ TEST_F(RenderTest, DefaultProgramPlaysANote) {
     const size_t start = left.size() - 44100 / 2;
     EXPECT_GT(rms(left, start, left.size()), 0.001);
     for (float s : left) ASSERT_TRUE(std::isfinite(s));
+}
+
+TEST_F(RenderTest, NotesSoundFromTheSampleOfTheirDeltaFrames) {
+    makeImmediate(effect);
+    renderSeconds(0.5);  // the reset block after construction, and the parameter glides
+    struct Case {
+        int32 delta;
+        int firstSample;
+    } cases[] = {
+        {0, 0}, {1, 1}, {63, 63}, {255, 255},
+        {-1, 0}, {-7, 0},  // an offset before the block plays at its start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        sendMidi(c.delta, 0x90, 60, 100);
+        renderBlock(256);
+        EXPECT_EQ(firstSoundingSample(), c.firstSample);
+        // Released, then switched off by the reset that a program switch brings.
+        sendMidi(0, 0x80, 60, 0);
+        renderBlock(256);
+        dispatch(effSetProgram, 0, 0);
+        renderBlock(256);
+        renderBlock(256);
+        ASSERT_EQ(firstSoundingSample(), -1);
+    }
+}
+
+TEST_F(RenderTest, EventsOfAResetBlockPlayInTheNextBlockAtTheirOffsets) {
+    makeImmediate(effect);
+    renderSeconds(0.5);
+    dispatch(effSetProgram, 0, 0);
+    sendMidi(10, 0x90, 60, 100);
+    renderBlock(64);  // the reset block: it renders no note
+    EXPECT_EQ(firstSoundingSample(), -1);
+    renderBlock(64);
+    EXPECT_EQ(firstSoundingSample(), 10);
 }
 
 }  // namespace

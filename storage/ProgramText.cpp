@@ -1,0 +1,527 @@
+// The program text format's key table, its writer and its reader.
+#include "storage/ProgramText.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+
+#include "core/ParameterTable.h"
+
+namespace vortan {
+
+namespace {
+
+enum class ValueKind : uint8_t { Name, Integer, Real, SlotLine };
+
+// The second field of a slot line: which field of the slot its value sets.
+enum class SlotSelector : int32_t { Source = 1, Amount = 2, MidiDepth = 3 };
+
+struct TextKey {
+    std::string_view key;
+    ValueKind kind;
+    // Integer and Real: the record field, as the parameter table names it.
+    // SlotLine: field.unit is the DestinationId. Name: unused.
+    FieldRef field;
+};
+
+using M = FieldMember;
+constexpr int8_t D(DestinationId id) { return static_cast<int8_t>(id); }
+
+// The keys in the order the writer emits them. The keys, this order and the
+// number formats are what every stored bank, patch and factory line holds.
+// clang-format off
+constexpr auto kTextKeys = std::to_array<TextKey>({
+    {"NAME", ValueKind::Name, {}},
+    {"TRNS", ValueKind::Integer, {M::Transpose, 0, 0}},
+    {"MNGL", ValueKind::Integer, {M::Mangler, 0, 0}},
+    {"MCT1", ValueKind::Integer, {M::MidiController, 0, 0}},
+    {"MCT2", ValueKind::Integer, {M::MidiController, 1, 0}},
+    {"MCT3", ValueKind::Integer, {M::MidiController, 2, 0}},
+    {"MCT4", ValueKind::Integer, {M::MidiController, 3, 0}},
+    {"DETN", ValueKind::Real, {M::Detune, 0, 0}},
+    {"DETNM", ValueKind::Integer, {M::DetuneMidi, 0, 0}},
+    {"PORT", ValueKind::Real, {M::Portamento, 0, 0}},
+    {"PORTM", ValueKind::Integer, {M::PortamentoMidi, 0, 0}},
+    {"BEND", ValueKind::Integer, {M::BendRange, 0, 0}},
+    {"KYMD", ValueKind::Integer, {M::KeyboardMode, 0, 0}},
+    {"CHDP", ValueKind::Real, {M::ChorusDepth, 0, 0}},
+    {"CHDPM", ValueKind::Integer, {M::ChorusDepthMidi, 0, 0}},
+    {"CHSP", ValueKind::Real, {M::ChorusSpeed, 0, 0}},
+    {"CHSPM", ValueKind::Integer, {M::ChorusSpeedMidi, 0, 0}},
+    {"PCMX", ValueKind::Real, {M::PanChorusMix, 0, 0}},
+    {"PCMXM", ValueKind::Integer, {M::PanChorusMixMidi, 0, 0}},
+    {"PPMX", ValueKind::Real, {M::VortanPhazorMix, 0, 0}},
+    {"PPMXM", ValueKind::Integer, {M::VortanPhazorMixMidi, 0, 0}},
+    {"PLP0", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan1Pitch), 0}},
+    {"PLP1", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan2Pitch), 0}},
+    {"PLW0", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan1Spectrum), 0}},
+    {"PLW1", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan2Spectrum), 0}},
+    {"PLO0", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan1Amplitude), 0}},
+    {"PLO1", ValueKind::SlotLine, {M::Amount, D(DestinationId::Vortan2Amplitude), 0}},
+    {"PFP0", ValueKind::SlotLine, {M::Amount, D(DestinationId::FormantPitch), 0}},
+    {"PFO0", ValueKind::SlotLine, {M::Amount, D(DestinationId::FormantAmplitude), 0}},
+    {"PZDL", ValueKind::SlotLine, {M::Amount, D(DestinationId::PhazorPitch), 0}},
+    {"PZFB", ValueKind::SlotLine, {M::Amount, D(DestinationId::PhazorFeedback), 0}},
+    {"PANO", ValueKind::SlotLine, {M::Amount, D(DestinationId::Panner), 0}},
+    {"ATT0", ValueKind::Real, {M::Attack, 0, 0}},
+    {"DEC0", ValueKind::Real, {M::Decay, 0, 0}},
+    {"SUS0", ValueKind::Real, {M::Sustain, 0, 0}},
+    {"REL0", ValueKind::Real, {M::Release, 0, 0}},
+    {"ATTM0", ValueKind::Integer, {M::AttackMidi, 0, 0}},
+    {"DECM0", ValueKind::Integer, {M::DecayMidi, 0, 0}},
+    {"SUSM0", ValueKind::Integer, {M::SustainMidi, 0, 0}},
+    {"RELM0", ValueKind::Integer, {M::ReleaseMidi, 0, 0}},
+    {"ATT1", ValueKind::Real, {M::Attack, 1, 0}},
+    {"DEC1", ValueKind::Real, {M::Decay, 1, 0}},
+    {"SUS1", ValueKind::Real, {M::Sustain, 1, 0}},
+    {"REL1", ValueKind::Real, {M::Release, 1, 0}},
+    {"ATTM1", ValueKind::Integer, {M::AttackMidi, 1, 0}},
+    {"DECM1", ValueKind::Integer, {M::DecayMidi, 1, 0}},
+    {"SUSM1", ValueKind::Integer, {M::SustainMidi, 1, 0}},
+    {"RELM1", ValueKind::Integer, {M::ReleaseMidi, 1, 0}},
+    {"SPD0", ValueKind::Real, {M::Speed, 0, 0}},
+    {"SPDM0", ValueKind::Integer, {M::SpeedMidi, 0, 0}},
+    {"DLY0", ValueKind::Real, {M::FadeIn, 0, 0}},
+    {"DLYM0", ValueKind::Integer, {M::FadeInMidi, 0, 0}},
+    {"WAV0", ValueKind::Integer, {M::Waveform, 0, 0}},
+    {"MOD0", ValueKind::Integer, {M::Mode, 0, 0}},
+    {"SPD1", ValueKind::Real, {M::Speed, 1, 0}},
+    {"SPDM1", ValueKind::Integer, {M::SpeedMidi, 1, 0}},
+    {"DLY1", ValueKind::Real, {M::FadeIn, 1, 0}},
+    {"DLYM1", ValueKind::Integer, {M::FadeInMidi, 1, 0}},
+    {"WAV1", ValueKind::Integer, {M::Waveform, 1, 0}},
+    {"MOD1", ValueKind::Integer, {M::Mode, 1, 0}},
+});
+// clang-format on
+
+constexpr int kKeyCount = static_cast<int>(kTextKeys.size());
+constexpr std::size_t kShortKeyLength = 4;
+constexpr std::size_t kLongKeyLength = 5;
+constexpr char kSeparator = ' ';
+constexpr int kSlotLinesPerSlot = 3;  // one per SlotSelector
+
+constexpr int linesPerProgram() {
+    int lines = 0;
+    for (const TextKey& k : kTextKeys)
+        lines += k.kind == ValueKind::SlotLine ? kSlotsPerDestination * kSlotLinesPerSlot : 1;
+    return lines;
+}
+static_assert(linesPerProgram() == kProgramTextLines);
+
+// The parameter each single-value key is bound to, found once in the parameter
+// table so that a field's binding is written down in one place only.
+const std::array<int32_t, kKeyCount>& keyParameters() {
+    static const std::array<int32_t, kKeyCount> parameters = [] {
+        std::array<int32_t, kKeyCount> result{};
+        result.fill(-1);
+        for (int k = 0; k < kKeyCount; ++k) {
+            const ValueKind kind = kTextKeys[k].kind;
+            if (kind != ValueKind::Integer && kind != ValueKind::Real) continue;
+            const FieldRef wanted = kTextKeys[k].field;
+            const auto row = std::find_if(kParameterTable.begin(), kParameterTable.end(), [&](const ParameterSpec& p) {
+                return p.field.member == wanted.member && p.field.unit == wanted.unit && p.field.slot == wanted.slot;
+            });
+            if (row != kParameterTable.end()) result[k] = row->index;
+        }
+        return result;
+    }();
+    return parameters;
+}
+
+// ---- numbers, independent of the locale ----
+
+// The blanks that "%d" and "%lf" skip before a number.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads numbers and blank-separated tokens from the front of a value text the
+// way "%d", "%lf" and "%s" do: leading blanks skipped, trailing text left.
+class TextScanner {
+public:
+    explicit TextScanner(std::string_view text) : rest(text) {}
+
+    // A signed 32-bit integer; false when there is none or it does not fit.
+    bool integer(int32_t& value) { return number(value); }
+
+    // A finite double in any decimal form. Infinities and NaNs are not
+    // numbers the writer produces and the engine cannot use, so they count
+    // as text that does not parse.
+    bool real(double& value) {
+        double read = 0;
+        if (!number(read) || !std::isfinite(read)) return false;
+        value = read;
+        return true;
+    }
+
+    // A run of characters up to the next blank.
+    bool token(std::string_view& value) {
+        skipBlanks();
+        std::size_t length = 0;
+        while (length < rest.size() && !isBlank(rest[length])) ++length;
+        if (length == 0) return false;
+        value = rest.substr(0, length);
+        rest.remove_prefix(length);
+        return true;
+    }
+
+private:
+    void skipBlanks() {
+        while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    }
+
+    template <typename T>
+    bool number(T& value) {
+        skipBlanks();
+        const char* begin = rest.data();
+        const char* end = begin + rest.size();
+        // from_chars takes a minus sign but no plus sign; a sign is followed by
+        // digits, never by another sign.
+        if (begin != end && *begin == '+') {
+            ++begin;
+            if (begin != end && *begin == '-') return false;
+        }
+        T read{};
+        const auto [stop, error] = std::from_chars(begin, end, read);
+        if (error != std::errc{}) return false;
+        value = read;
+        rest.remove_prefix(static_cast<std::size_t>(stop - rest.data()));
+        return true;
+    }
+
+    std::string_view rest;
+};
+
+// One line of text being built; wide enough for the largest double in "%f".
+class LineText {
+public:
+    LineText& text(std::string_view s) {
+        const std::size_t n = std::min(s.size(), sizeof line - length);
+        std::memcpy(line + length, s.data(), n);
+        length += n;
+        return *this;
+    }
+    LineText& blank() { return text(std::string_view(&kSeparator, 1)); }
+    LineText& integer(int32_t v) { return converted(std::to_chars(line + length, std::end(line), v)); }
+    // "%f": six decimals, no exponent, rounded as printf rounds.
+    LineText& real(double v) {
+        return converted(std::to_chars(line + length, std::end(line), v, std::chars_format::fixed, kRealDecimals));
+    }
+    std::string_view view() const { return {line, length}; }
+
+private:
+    static constexpr int kRealDecimals = 6;
+
+    LineText& converted(std::to_chars_result r) {
+        if (r.ec == std::errc{}) length = static_cast<std::size_t>(r.ptr - line);
+        return *this;
+    }
+
+    char line[std::numeric_limits<double>::max_exponent10 + 64] = {};
+    std::size_t length = 0;
+};
+
+// ---- reading ----
+
+// Interprets lines for one read. The record being filled lives only as long
+// as the read, so lines of one stream never reach records of another.
+class ProgramTextReader {
+public:
+    ProgramTextReader(ProgramRecord* base, int count) : base(base), count(count) {}
+
+    void parseProgramLine(std::string_view line);
+    int filled() const { return std::min(nameCount, count); }
+    // A "NAME" beyond the run was seen: nothing that follows can change anything.
+    bool runFull() const { return nameCount > count; }
+
+private:
+    void parseName(std::string_view value);
+    void parseSlotLine(DestinationId destination, std::string_view value);
+
+    ProgramRecord* base;
+    int count;
+    int nameCount = 0;
+    ProgramRecord* parseTarget = nullptr;
+};
+
+void ProgramTextReader::parseProgramLine(std::string_view line) {
+    // A 4-character key is followed by exactly one blank; after a 5-character
+    // key any single character serves as the separator. A key alone on its
+    // line has no separator and changes nothing.
+    std::string_view key;
+    std::string_view value;
+    if (line.size() > kShortKeyLength && line[kShortKeyLength] == kSeparator) {
+        key = line.substr(0, kShortKeyLength);
+        value = line.substr(kShortKeyLength + 1);
+    } else if (line.size() > kLongKeyLength) {
+        key = line.substr(0, kLongKeyLength);
+        value = line.substr(kLongKeyLength + 1);
+    } else {
+        return;
+    }
+
+    const auto found = std::find_if(kTextKeys.begin(), kTextKeys.end(), [&](const TextKey& k) { return k.key == key; });
+    if (found == kTextKeys.end()) return;
+    if (found->kind == ValueKind::Name) {
+        parseName(value);
+        return;
+    }
+    if (parseTarget == nullptr) return;
+
+    // Numbers outside a field's range are stored as read: the laws and the
+    // display texts stand any value, and a file keeps what it says.
+    const int32_t parameter = keyParameters()[static_cast<std::size_t>(found - kTextKeys.begin())];
+    TextScanner scanner(value);
+    switch (found->kind) {
+        case ValueKind::Integer:
+            if (int32_t v = 0; scanner.integer(v)) {
+                if (Relaxed<int32_t>* field = choiceField(*parseTarget, parameter)) *field = v;
+            }
+            break;
+        case ValueKind::Real:
+            if (double v = 0; scanner.real(v)) {
+                if (Relaxed<double>* field = valueField(*parseTarget, parameter)) *field = v;
+            }
+            break;
+        case ValueKind::SlotLine: parseSlotLine(static_cast<DestinationId>(found->field.unit), value); break;
+        case ValueKind::Name: break;
+    }
+}
+
+void ProgramTextReader::parseName(std::string_view value) {
+    if (nameCount >= count) {
+        // Programs beyond the caller's run are skipped.
+        nameCount = count + 1;
+        parseTarget = nullptr;
+        return;
+    }
+    parseTarget = base + nameCount;
+    ++nameCount;
+    // An empty value keeps the name; a long one is cut to what the host sees.
+    if (value.empty()) return;
+    char text[kProgramNameLength + 1] = {};
+    value.copy(text, kProgramNameLength);
+    parseTarget->setName(text);
+}
+
+void ProgramTextReader::parseSlotLine(DestinationId destination, std::string_view value) {
+    TextScanner scanner(value);
+    int32_t slot = 0;
+    int32_t selector = 0;
+    std::string_view token;
+    if (!scanner.integer(slot) || !scanner.integer(selector) || !scanner.token(token)) return;
+    if (slot < 0 || slot >= kSlotsPerDestination) return;
+    ModSlotSettings& settings = parseTarget->destination(destination).slot[static_cast<std::size_t>(slot)];
+    TextScanner field(token);
+    // As with single values, sources and depths out of range are stored as read.
+    switch (static_cast<SlotSelector>(selector)) {
+        case SlotSelector::Source:
+            if (int32_t v = 0; field.integer(v)) settings.source = v;
+            break;
+        case SlotSelector::Amount:
+            if (double v = 0; field.real(v)) settings.amount = v;
+            break;
+        case SlotSelector::MidiDepth:
+            if (int32_t v = 0; field.integer(v)) settings.midiDepth = v;
+            break;
+        default: break;  // other selectors name no field
+    }
+}
+
+void writeSlotLines(const TextKey& key, const ModDestinationSettings& destination, LineSink& sink) {
+    for (int32_t slot = 0; slot < kSlotsPerDestination; ++slot) {
+        const ModSlotSettings& s = destination.slot[static_cast<std::size_t>(slot)];
+        const auto start = [&](SlotSelector selector) -> LineText {
+            LineText line;
+            line.text(key.key).blank().integer(slot).blank().integer(static_cast<int32_t>(selector)).blank();
+            return line;
+        };
+        sink.putLine(start(SlotSelector::Source).integer(s.source).view());
+        sink.putLine(start(SlotSelector::Amount).real(s.amount).view());
+        sink.putLine(start(SlotSelector::MidiDepth).integer(s.midiDepth).view());
+    }
+}
+
+}  // namespace
+
+// ---- sources and sinks ----
+
+std::optional<std::string_view> LineSource::nextPiece() {
+    std::size_t length = 0;
+    while (length < sizeof piece) {
+        const int c = get();
+        if (c == kEnd) {
+            if (length == 0) return std::nullopt;
+            break;
+        }
+        if (c == '\n') break;
+        if (c == '\r' && peek() == '\n') {
+            get();
+            break;
+        }
+        piece[length++] = static_cast<char>(c);
+    }
+    return std::string_view(piece, length);
+}
+
+int FileLineSource::get() {
+    const int c = std::getc(file);
+    return c == EOF ? kEnd : c;
+}
+
+int FileLineSource::peek() {
+    const int c = std::getc(file);
+    if (c == EOF) return kEnd;
+    std::ungetc(c, file);
+    return c;
+}
+
+StreamLineSource::StreamLineSource(std::istream& in) : buffer(in.rdbuf()) {}
+
+int StreamLineSource::get() {
+    if (buffer == nullptr) return kEnd;
+    const auto c = buffer->sbumpc();
+    return c == std::char_traits<char>::eof() ? kEnd : c;
+}
+
+int StreamLineSource::peek() {
+    if (buffer == nullptr) return kEnd;
+    const auto c = buffer->sgetc();
+    return c == std::char_traits<char>::eof() ? kEnd : c;
+}
+
+int TextLineSource::get() {
+    const int c = peek();
+    if (c != kEnd) ++position;
+    return c;
+}
+
+int TextLineSource::peek() {
+    return position < text.size() ? static_cast<unsigned char>(text[position]) : kEnd;
+}
+
+int LineTableSource::get() {
+    const int c = peek();
+    if (c == '\n' && (lines[entry] == nullptr || lines[entry][position] == '\0')) {
+        // The end of an entry is a line end of its own.
+        ++entry;
+        position = 0;
+    } else if (c != kEnd) {
+        ++position;
+    }
+    return c;
+}
+
+int LineTableSource::peek() {
+    if (entry >= lines.size()) return kEnd;
+    const char* line = lines[entry];
+    if (line == nullptr || line[position] == '\0') return '\n';
+    return static_cast<unsigned char>(line[position]);
+}
+
+void FileLineSink::putLine(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fputc('\n', file);
+}
+
+void StreamLineSink::putLine(std::string_view line) {
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.put('\n');
+}
+
+void StringLineSink::putLine(std::string_view line) {
+    text.append(line);
+    text.push_back('\n');
+}
+
+// ---- writing and reading ----
+
+void writeProgram(const ProgramRecord& record, LineSink& sink) {
+    // The field lookups want a record they could write to; this one is only read.
+    ProgramRecord& fields = const_cast<ProgramRecord&>(record);
+    const std::array<int32_t, kKeyCount>& parameters = keyParameters();
+    for (int k = 0; k < kKeyCount; ++k) {
+        const TextKey& key = kTextKeys[k];
+        if (key.kind == ValueKind::SlotLine) {
+            writeSlotLines(key, record.destination(static_cast<DestinationId>(key.field.unit)), sink);
+            continue;
+        }
+        LineText line;
+        line.text(key.key).blank();
+        switch (key.kind) {
+            case ValueKind::Name: {
+                char name[kProgramNameLength] = {};
+                const auto length = static_cast<std::size_t>(
+                    std::find(record.name, record.name + kProgramNameLength, '\0') - record.name);
+                std::memcpy(name, record.name, length);
+                std::replace_if(name, name + length, [](char c) { return c == '\n' || c == '\r'; }, kSeparator);
+                line.text({name, length});
+                break;
+            }
+            case ValueKind::Integer: {
+                const Relaxed<int32_t>* field = choiceField(fields, parameters[k]);
+                line.integer(field != nullptr ? field->load() : 0);
+                break;
+            }
+            case ValueKind::Real: {
+                const Relaxed<double>* field = valueField(fields, parameters[k]);
+                line.real(field != nullptr ? field->load() : 0.0);
+                break;
+            }
+            case ValueKind::SlotLine: break;
+        }
+        sink.putLine(line.view());
+    }
+}
+
+void writeProgramFile(LineSink& sink, const ProgramRecord* first, int count) {
+    for (int i = 0; i < count; ++i) writeProgram(first[i], sink);
+}
+
+int readProgramFile(LineSource& source, ProgramRecord* base, int count) {
+    if (base == nullptr || count <= 0) return 0;
+    ProgramTextReader reader(base, count);
+    while (!reader.runFull()) {
+        const std::optional<std::string_view> piece = source.nextPiece();
+        if (!piece) break;
+        reader.parseProgramLine(*piece);
+    }
+    return reader.filled();
+}
+
+bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* first, int count) {
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    std::error_code error;
+    {
+        std::ofstream out(temporary);  // text mode: line ends as the platform writes them
+        if (!out) return false;
+        StreamLineSink sink(out);
+        writeProgramFile(sink, first, count);
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temporary, error);
+            return false;
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    StreamLineSource source(in);
+    return readProgramFile(source, base, count);
+}
+
+}  // namespace vortan

@@ -1,0 +1,190 @@
+// MIDI intake through the plug-in's event call: offsets before the block,
+// notes on every channel, controllers, learning, pitch bend and a full queue.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/InstrumentFixture.h"
+
+namespace vortan::test {
+namespace {
+
+constexpr int kNoteOn = 0x90;
+constexpr int kNoteOff = 0x80;
+constexpr int kControlChange = 0xB0;
+constexpr int kPitchBend = 0xE0;
+constexpr int kMiddleC = 60;
+constexpr int kMiddleCVoice = kMiddleC - Keyboard::kLowestPolyKey;
+
+class MidiIntakeTest : public InstrumentTest {
+protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        makePlayable();
+    }
+    bool sounds(int voiceIndex) { return isActive(voiceIndex) && note(voiceIndex).held; }
+};
+
+TEST_F(MidiIntakeTest, OffsetsBeforeTheBlockPlayAtItsStartAndHoldUpNothing) {
+    // -1 is also the queue's mark of a dispatched event.
+    send({{-1, kNoteOn, kMiddleC, 100}, {20, kNoteOn, 64, 100}, {-300, kNoteOn, 67, 100}});
+    render(64);
+    // A voice counts its age from the sample its note arrived in.
+    EXPECT_EQ(note(kMiddleCVoice).age, 64);
+    EXPECT_EQ(note(64 - Keyboard::kLowestPolyKey).age, 64 - 20);
+    EXPECT_EQ(note(67 - Keyboard::kLowestPolyKey).age, 64);
+}
+
+TEST_F(MidiIntakeTest, NoteOffAndNoteOnWithVelocityZeroRelease) {
+    struct Case {
+        int status;
+        int velocity;
+    } cases[] = {{kNoteOff, 0}, {kNoteOff, 64}, {kNoteOn, 0}, {kNoteOn | 0x0F, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.status << " velocity " << std::dec << c.velocity);
+        send({{0, kNoteOn, kMiddleC, 100}});
+        render(16);
+        ASSERT_TRUE(sounds(kMiddleCVoice));
+        send({{0, c.status, kMiddleC, c.velocity}});
+        render(1);
+        EXPECT_FALSE(note(kMiddleCVoice).held);
+        for (const Envelope& e : voice(kMiddleCVoice).envelopes) EXPECT_EQ(e.stage(), EnvelopeStage::Release);
+    }
+}
+
+TEST_F(MidiIntakeTest, EveryChannelPlays) {
+    for (int channel = 0; channel < 16; ++channel) {
+        const int key = 40 + channel;
+        send({{0, kNoteOn | channel, key, 100}});
+        render(1);
+        EXPECT_TRUE(sounds(key - Keyboard::kLowestPolyKey)) << "channel " << channel;
+        EXPECT_EQ(note(key - Keyboard::kLowestPolyKey).velocityTarget, 100 / 127.0);
+    }
+}
+
+TEST_F(MidiIntakeTest, ControllerSetsTheOffsetsOfItsSlotAtEachDepth) {
+    plugin->setParameter(141, choiceValue(74, 127));  // "MIDI Controller 2" answers controller 74
+    render(1);
+    struct Case {
+        int number;
+        int value;
+        int slot;
+    } cases[] = {
+        {1, 127, 0},   // the modulation wheel
+        {1, 0, 0},
+        {16, 127, 1},  // "MIDI Controller 1" of the default program
+        {74, 127, 2},
+        {74, 100, 2},
+        {19, 64, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "controller " << c.number << " at " << c.value);
+        send({{0, kControlChange | 3, c.number, c.value}});
+        render(1);
+        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(1 + c.slot)], c.value / 127.0);
+        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(6 + c.slot)], c.value * 0.5 / 127.0);
+        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(11 + c.slot)], c.value * 0.2 / 127.0);
+    }
+    EXPECT_EQ(plugin->controllerOffset[0], 0.0);
+    // Controller 17 is no slot's number any more: slot 2 answers 74 now.
+    send({{0, kControlChange, 17, 50}});
+    render(1);
+    EXPECT_EQ(plugin->controllerOffset[3], 100 / 127.0);
+}
+
+TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {
+    plugin->setParameter(126, 0.5f);
+    plugin->setParameter(127, choiceValue(1, 15));  // Detune MIDI: "100% Mod. Wheel"
+    render(1);
+    send({{0, kControlChange, 1, 127}});
+    renderThroughGlide();
+    EXPECT_EQ(plugin->controllerOffset[1], 1.0);
+    EXPECT_EQ(engine().keyboard.detune(), 1.0);
+}
+
+TEST_F(MidiIntakeTest, LearningTakesAControllerThatMovesMoreThan20Steps) {
+    plugin->learnTarget = 2;
+    plugin->learnCandidate = -1;  // as the editor arms it
+    for (int value : {40, 60, 20}) {  // never more than 20 from the first value
+        SCOPED_TRACE(value);
+        send({{0, kControlChange, 40, value}});
+        render(1);
+        EXPECT_EQ(plugin->learnTarget, 2);
+        EXPECT_EQ(plugin->controllerNumber[2], 17);
+    }
+    // While learning, controllers drive nothing.
+    EXPECT_EQ(plugin->controllerOffset[3], 0.0);
+
+    // 61 is learned, and the next message of the same controller already drives the slot.
+    send({{0, kControlChange, 40, 61}, {1, kControlChange, 40, 127}});
+    render(2);
+    EXPECT_EQ(plugin->learnTarget, -1);
+    EXPECT_EQ(plugin->controllerNumber[2], 40);
+    EXPECT_EQ(plugin->controllerOffset[3], 1.0);
+    EXPECT_EQ(plugin->currentRecord().midiController[1], 40);
+    EXPECT_FLOAT_EQ(plugin->getParameter(141), 40.0f / 127);
+    char text[kDisplayTextSize] = {};
+    plugin->getParameterDisplay(141, text);
+    EXPECT_STREQ(text, "#40");
+}
+
+TEST_F(MidiIntakeTest, LearningIgnoresOtherControllersAndNeverTakesTheWheelSlot) {
+    plugin->learnTarget = 3;
+    plugin->learnCandidate = -1;
+    // Every new number starts over from its own first value.
+    send({{0, kControlChange, 30, 0}, {0, kControlChange, 31, 100}, {0, kControlChange, 30, 100}});
+    render(1);
+    EXPECT_EQ(plugin->controllerNumber[3], 18);
+    EXPECT_EQ(plugin->learnTarget, 3);
+
+    plugin->learnTarget = 0;
+    plugin->learnCandidate = -1;
+    send({{0, kControlChange, 30, 0}, {0, kControlChange, 30, 100}});
+    render(1);
+    EXPECT_EQ(plugin->controllerNumber[0], 1);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(plugin->controllerNumber[static_cast<size_t>(k)], 15 + k);
+}
+
+TEST_F(MidiIntakeTest, PitchBendSpansTheBendRange) {
+    struct Case {
+        int low;
+        int high;
+        int32_t range;
+        double semitones;
+    } cases[] = {
+        {0, 64, 12, 0.0},
+        {0, 0, 12, -12.0},
+        {127, 127, 12, (127 * 0.0078125 + 63) * 0.015625 * 12},  // 0.99987793 x range
+        {0, 96, 2, 1.0},
+        {0, 0, 0, 0.0},
+    };
+    EXPECT_NEAR(cases[2].semitones / 12, 0.99987793, 1e-8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.low << " " << c.high << " range " << c.range);
+        plugin->setParameter(137, choiceValue(c.range, 12));
+        render(1);
+        send({{0, kPitchBend | 5, c.low, c.high}});
+        render(1);
+        EXPECT_EQ(engine().keyboard.bendTarget(), c.semitones);
+    }
+}
+
+TEST_F(MidiIntakeTest, FullQueueDropsTheNewestEventsAndRecovers) {
+    // 511 harmless controller messages fill the queue; the notes behind them are dropped.
+    std::vector<MidiEventRecord> events;
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) events.push_back(midiRecord({100, kControlChange, 100, i % 128}));
+    for (int key = Keyboard::kLowestPolyKey; key <= Keyboard::kHighestPolyKey; ++key)
+        events.push_back(midiRecord({0, kNoteOn, key, 100}));
+    send(events);
+    EXPECT_EQ(engine().eventQueue.pendingCount(), MidiEventQueue::kMaxPending);
+    render(256);
+    EXPECT_EQ(engine().activeVoiceCount(), 0);
+    EXPECT_EQ(engine().eventQueue.pendingCount(), 0);
+    // Space again once the waiting events have played.
+    send({{0, kNoteOn, kMiddleC, 100}});
+    render(1);
+    EXPECT_TRUE(sounds(kMiddleCVoice));
+}
+
+}  // namespace
+}  // namespace vortan::test
