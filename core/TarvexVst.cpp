@@ -153,6 +153,7 @@ void TarvexVst::setProgram(int32_t program) {
     curProgram = program;
     currentProgram.store(&(*workingBank)[program], std::memory_order_release);
     programEdited.store(false);
+    programBrowserDirty.store(true);
     applyProgram(currentRecord(), true);
     updateDisplay();
 }
@@ -177,7 +178,9 @@ void TarvexVst::applyProgram(const ProgramRecord& record, bool withReset) {
     endProgramWrite(withReset);
 }
 
-void TarvexVst::markProgramEdited() { programEdited.store(true); }
+void TarvexVst::markProgramEdited() {
+    if (!programEdited.exchange(true)) programBrowserDirty.store(true);
+}
 
 void TarvexVst::setProgramName(const char* name) {
     currentRecord().setName(name);

@@ -8,6 +8,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/ParameterX.h"
+#include "core/PlatformServices.h"
 #include "core/ProgramRecord.h"
 #include "core/Relaxed.h"
 #include "core/UserBankPath.h"
@@ -78,6 +79,21 @@ public:
     bool isProgramEdited() const { return programEdited.load(); }
     void clearProgramEdited() { programEdited.store(false); }
 
+    // Program actions of the editor (user-interface thread). The questions
+    // and file choices go through the platform services; without them an
+    // edited program is never dropped and no file is chosen.
+    void setPlatformServices(PlatformServices* services) { platform = services; }
+    void selectProgramFromEditor(int32_t program);
+    bool confirmLoseEdit();
+    void loadPatchFromFile();
+    void savePatchToFile();
+    void loadFromClipboard();
+    void copyToClipboard();
+    void storeToProgram();
+    // Set whenever the program browser has something new to show; the editor
+    // clears it when it redraws.
+    std::atomic<bool> programBrowserDirty{true};
+
     // Parameters.
     ParameterX* parameter(int32_t index) {
         return index >= 0 && index < kParameterCount ? parameters[index].get() : nullptr;
@@ -143,6 +159,7 @@ private:
     void learnController(int number, int value);
 
     std::unique_ptr<SynthEngine> synth;
+    PlatformServices* platform = nullptr;
     std::atomic<ProgramRecord*> currentProgram{nullptr};
     std::unique_ptr<ProgramBank> workingBank;
     std::unique_ptr<ProgramBank> storedBank;

@@ -518,10 +518,17 @@ bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* fi
 }
 
 std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    StreamLineSource source(in);
-    return readProgramFile(source, base, count);
+    // Only a regular file holds programs; a folder or device in its place
+    // counts as a file that cannot be opened. A C stream reports read errors
+    // as the end of the text rather than throwing into the host.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return std::nullopt;
+    FileLineSource source(file);
+    const int opened = readProgramFile(source, base, count);
+    std::fclose(file);
+    return opened;
 }
 
 }  // namespace vortan

@@ -72,14 +72,14 @@ void loadProgramBanks(ProgramRecord* bank, const std::filesystem::path& userBank
     writeProgramFile(userBankPath, user, kBankSize);
 }
 
-bool storeToUserBank(const std::filesystem::path& userBankPath, int position, const ProgramRecord& program) {
-    if (userBankPath.empty() || position < 0 || position >= kBankSize) return false;
+StoreResult storeToUserBank(const std::filesystem::path& userBankPath, int position, const ProgramRecord& program) {
+    if (userBankPath.empty() || position < 0 || position >= kBankSize) return StoreResult::NotRead;
     BankLock lock(userBankPath);
-    if (!lock.held()) return false;
+    if (!lock.held()) return StoreResult::NotRead;
     auto run = std::make_unique<ProgramRecord[]>(kBankSize);
-    if (!readProgramFile(userBankPath, run.get(), kBankSize)) return false;
+    if (!readProgramFile(userBankPath, run.get(), kBankSize)) return StoreResult::NotRead;
     run[position] = program;
-    return writeProgramFile(userBankPath, run.get(), kBankSize);
+    return writeProgramFile(userBankPath, run.get(), kBankSize) ? StoreResult::Stored : StoreResult::NotWritten;
 }
 
 }  // namespace vortan

@@ -21,12 +21,17 @@ void loadProgramBanks(ProgramRecord* bank, const std::filesystem::path& userBank
 // Fills records 0..127 of run from the built-in table.
 void loadFactoryPrograms(ProgramRecord* run);
 
+enum class StoreResult {
+    NotRead,     // the file could not be read: nothing may be stored
+    NotWritten,  // read, but the new file could not be written: the old one stands
+    Stored,
+};
+
 // "Store to Program": writes program into position (0..127) of the user bank
 // file, keeping the file's other programs as they are in the file now. Reads
 // and rewrites the file under an advisory lock, so that instances storing at
 // the same time both keep their program, and replaces the file only once the
-// new one is complete. Returns false, with the file unchanged, when the file
-// cannot be read or written. Host user-interface thread.
-bool storeToUserBank(const std::filesystem::path& userBankPath, int position, const ProgramRecord& program);
+// new one is complete. Host user-interface thread.
+StoreResult storeToUserBank(const std::filesystem::path& userBankPath, int position, const ProgramRecord& program);
 
 }  // namespace vortan
