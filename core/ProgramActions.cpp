@@ -41,6 +41,7 @@ void TarvexVst::loadPatchFromFile() {
     programEdited.store(false);
     programBrowserDirty.store(true);
     applyProgram(currentRecord(), false);
+    demoPlayer.selectDemoSong(curProgramIndex);
     updateDisplay();
 }
 
@@ -59,6 +60,7 @@ void TarvexVst::loadFromClipboard() {
     programBrowserDirty.store(true);
     applyProgram(currentRecord(), false);
     updateDisplay();
+    demoPlayer.selectDemoSong(curProgramIndex);
 }
 
 void TarvexVst::copyToClipboard() {

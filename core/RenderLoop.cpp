@@ -87,7 +87,8 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
     SynthEngine& e = *synth;
     const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };
     for (int32_t i = 0; i < sampleFrames; ++i) {
-        e.eventQueue.dispatchPending(dispatch);
+        // Host events wait in the queue while a demo plays.
+        if (!demoPlayer.demoTick()) e.eventQueue.dispatchPending(dispatch);
         e.keyboard.updateKeyboard();
         glideStep();
         const StereoOutput out = e.renderSample();
@@ -100,6 +101,7 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
 void TarvexVst::takeSampleRateChange() {
     if (!sampleRateChanged.exchange(false, std::memory_order_acquire)) return;
     synth->setSampleRate(sampleRateValue);
+    demoPlayer.setSampleRate(sampleRateValue);
     for (ParameterX* d = parameterList; d != nullptr; d = d->next)
         if (lawReadsSampleRate(*d)) applyLaw(*this, *d);
 }

@@ -68,6 +68,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     // Nothing renders yet: the engine takes the program here, and again in the
     // first block, which is a reset block.
     takeWholeProgram();
+    demoPlayer.selectDemoSong(0);
     updateDisplay();
 
     setNumInputs(0);
@@ -155,6 +156,7 @@ void TarvexVst::setProgram(int32_t program) {
     programEdited.store(false);
     programBrowserDirty.store(true);
     applyProgram(currentRecord(), true);
+    demoPlayer.selectDemoSong(program);
     updateDisplay();
 }
 
@@ -228,5 +230,16 @@ int32_t TarvexVst::canDo(const char* text) {
 }
 
 int32_t TarvexVst::getPlugCategory() { return kSynthCategory; }
+
+intptr_t TarvexVst::vendorSpecific(int32_t index, intptr_t value, void*, float) {
+    // Only requests that carry our unique ID are ours; hosts send others.
+    if (index != kUniqueId) return 0;
+    switch (value) {
+        case kVendorToggleDemo: return demoPlayer.toggleDemo() ? 1 : 0;
+        case kVendorToggleDemoAuto: return demoPlayer.toggleDemoAuto() ? 1 : 0;
+        case kVendorIsDemoPlaying: return demoPlayer.isPlaying() ? 1 : 0;
+        default: return 0;
+    }
+}
 
 }  // namespace vortan

@@ -13,6 +13,7 @@
 #include "core/Relaxed.h"
 #include "core/UserBankPath.h"
 #include "core/vst/AudioEffectX.h"
+#include "demo/DemoPlayer.h"
 #include "engine/SynthEngine.h"
 
 namespace vortan {
@@ -26,6 +27,10 @@ constexpr int32_t kMidiDepthCount = 16;
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr int32_t kDefaultBlockSize = 1024;
 constexpr double kResetFade = 0.99609375;  // 255/256 per frame of a reset block
+// Vendor-specific requests (index kUniqueId) the plug-in answers.
+constexpr intptr_t kVendorToggleDemo = 1;
+constexpr intptr_t kVendorToggleDemoAuto = 2;
+constexpr intptr_t kVendorIsDemoPlaying = 3;
 
 using ProgramBank = std::array<ProgramRecord, kProgramCount>;
 
@@ -40,7 +45,7 @@ using ProgramBank = std::array<ProgramRecord, kProgramCount>;
 //    applies the whole program during a reset block, which renders no voice,
 //    and keeps `resetRequested` set (trying again next block) if a switch was
 //    in progress or began meanwhile. No rendered sample sees half a program.
-class TarvexVst : public vst::AudioEffectX, public ProgramOwner {
+class TarvexVst : public vst::AudioEffectX, public ProgramOwner, public DemoTarget {
 public:
     explicit TarvexVst(vst::HostCallback host);
     ~TarvexVst() override;
@@ -65,6 +70,9 @@ public:
     int32_t getVendorVersion() override;
     int32_t canDo(const char* text) override;
     int32_t getPlugCategory() override;
+    // Private requests under the unique ID: 1 presses "Demo", 2 "Demo Auto",
+    // 3 asks whether a demo is playing.
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Programs.
     ProgramRecord& currentRecord() { return *currentProgram.load(std::memory_order_acquire); }
@@ -113,9 +121,12 @@ public:
     void takePendingParameterChanges();
 
     // Audio side: one MIDI message, from the event queue or the demo player.
-    void dispatchMidi(int status, int data1, int data2);
+    void dispatchMidi(int status, int data1, int data2) override;
     // Audio side: bend back to 0 and every parameter released from its controller.
-    void resetControllers();
+    void resetControllers() override;
+    void allNotesOff() override { synth->keyboard.allNotesOff(); }
+    void setOutputGain(double gain) override { outputGain = gain; }
+    DemoPlayer& demo() { return demoPlayer; }
 
     SynthEngine& engine() { return *synth; }
     double getSampleRateDouble() const { return sampleRateValue.load(); }
@@ -138,7 +149,7 @@ public:
     const double attackKnee;
 
     std::array<double, 2> lastOutput{};
-    double outputGain = 1.0;
+    double outputGain = 1.0;  // the demo's song gain while it plays
 
 private:
     // Construction steps that the engine, storage and editor fill.
@@ -160,6 +171,7 @@ private:
 
     std::unique_ptr<SynthEngine> synth;
     PlatformServices* platform = nullptr;
+    DemoPlayer demoPlayer{*this};
     std::atomic<ProgramRecord*> currentProgram{nullptr};
     std::unique_ptr<ProgramBank> workingBank;
     std::unique_ptr<ProgramBank> storedBank;

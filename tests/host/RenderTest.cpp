@@ -117,5 +117,26 @@ TEST_F(RenderTest, EventsOfAResetBlockPlayInTheNextBlockAtTheirOffsets) {
     EXPECT_EQ(firstSoundingSample(), 10);
 }
 
+TEST_F(RenderTest, VendorRequestsPlayTheDemoOfTheCurrentProgram) {
+    const int32 id = fourCharacters('T', 'R', 'V', 'X');
+    dispatch(effMainsChanged, 0, 1);
+    renderSeconds(0.05);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 3), 0);
+    // Requests without our ID keep the default answer and do nothing.
+    EXPECT_EQ(dispatch(effVendorSpecific, 0, 1), 0);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 4), 0);
+    renderSeconds(0.1);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 3), 0);
+
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 1), 1);
+    const size_t start = left.size();
+    renderSeconds(1.0);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 3), 1);
+    EXPECT_GT(rms(left, start, left.size()), 0.001);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 1), 1);  // pressed again: stops
+    renderSeconds(0.05);
+    EXPECT_EQ(dispatch(effVendorSpecific, id, 3), 0);
+}
+
 }  // namespace
 }  // namespace vortan::test
