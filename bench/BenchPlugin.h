@@ -28,6 +28,10 @@ void useScratchUserFolder();
 // The bank file a plug-in built after useScratchUserFolder() keeps.
 std::string scratchBankFile();
 
+// The host parameter bound to a record field (unit: envelope, LFO,
+// destination or controller number; slot: modulation slot); -1 for none.
+int32_t findParameter(FieldMember member, int unit, int slot);
+
 // Keys 20..107 own one voice each in "Poly" mode; count keys spread evenly
 // over that range (all of them for 88).
 std::vector<int> spreadKeys(int count);
@@ -40,6 +44,11 @@ public:
 
     // Both envelopes' release knob (0..1), for the tail measurements.
     void setReleases(double knob);
+    // Renders until the values set so far are in place: no program hand-over
+    // is pending and no parameter glides any more, so later blocks do only the
+    // work of the sound itself.
+    // Returns the blocks rendered.
+    int settle();
     // Renders at least seconds of audio in whole blocks; returns the blocks rendered.
     int renderSeconds(double seconds);
     void renderBlock();

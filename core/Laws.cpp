@@ -111,12 +111,11 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
             break;
         case FieldMember::Amount: {
             const double depth = slotDepth(x);
-            forEachVoice(engine, [&](Voice& v) { setSlotDepth(v.destinations[n].slot(f.slot), depth); });
+            engine.modulation.setSlotDepth(n, f.slot, depth);
             break;
         }
         case FieldMember::Source:
-            forEachVoice(engine,
-                         [&](Voice& v) { setSlotSource(v.destinations[n].slot(f.slot), static_cast<ModSource>(c)); });
+            engine.modulation.setSlotSource(n, f.slot, static_cast<ModSource>(c));
             break;
         default: break;
     }

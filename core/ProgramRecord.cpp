@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/CopyText.h"
 #include "core/ParameterTable.h"
 
 namespace vortan {
@@ -78,8 +79,7 @@ ModDestinationSettings& ProgramRecord::destination(DestinationId id) {
 }
 
 void ProgramRecord::setName(const char* text) {
-    std::strncpy(name, text, kProgramNameLength);
-    name[kProgramNameLength] = 0;
+    copyCut(name, text, kProgramNameLength);
 }
 
 Relaxed<double>* valueField(ProgramRecord& r, int32_t index) {

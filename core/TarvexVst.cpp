@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CopyText.h"
 #include "core/Laws.h"
 #include "storage/UserBank.h"
 
@@ -25,10 +26,6 @@ constexpr int32_t kSynthCategory = 2;
 constexpr std::array<int32_t, kControllerSlots> kDefaultControllerNumbers = {1, 16, 17, 18, 71};
 constexpr const char* kCanDoYes[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
 
-void copyCut(char* destination, const char* source, int length) {
-    std::strncpy(destination, source, static_cast<size_t>(length));
-    destination[length] = 0;
-}
 
 // The time-law constants are single-precision values widened to double.
 double timeBaseConstant() { return static_cast<double>(0.01f); }

@@ -171,8 +171,13 @@ void Keyboard::updateKeyboard() {
     int32_t bestAge = 0;
     for (Voice* voice = pool_.activeHead(); voice != nullptr; voice = voice->nextActive) {
         NoteState& n = noteStates_[voice->index];
-        const double s = tables_.sineAt(n.glidePosition);
-        n.currentPitch = n.targetPitch + (1 - s) * n.glideHalfSpan;
+        // Without a glide the pitch is the key's: skip the table read.
+        if (n.glideHalfSpan != 0) {
+            const double s = tables_.sineAt(n.glidePosition);
+            n.currentPitch = n.targetPitch + (1 - s) * n.glideHalfSpan;
+        } else {
+            n.currentPitch = n.targetPitch;
+        }
         double position = n.glidePosition - glideRate;
         // The position is a sine-table index: a glide rate that is not a
         // positive number must not carry it out of the glide's range.

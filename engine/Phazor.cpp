@@ -24,6 +24,7 @@ int feedbackIndex(double control) {
 
 void Phazor::setSampleRate(double sampleRate) {
     sampleRate_ = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
+    lastTargetPitch_ = kNotDerived;  // the delay target depends on the rate
 }
 
 void Phazor::reset() {
@@ -34,16 +35,24 @@ void Phazor::reset() {
 void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
     const EngineTables& t = *tables_;
     pitch_ = pitch > kMaxPitch ? kMaxPitch : pitch;
-    feedback_ = t.feedbackCurve[feedbackIndex(feedbackControl)];
+    if (!feedbackDerived_ || feedbackControl != lastFeedbackControl_) {
+        feedback_ = t.feedbackCurve[feedbackIndex(feedbackControl)];
+        lastFeedbackControl_ = feedbackControl;
+        feedbackDerived_ = true;
+    }
 
     // Negative pitches lie below the period table; all of them take the
     // longest delay at once, as a target beyond it does.
     if (!(pitch_ >= 0)) {
         delay_ = kMaxDelay;
     } else {
-        const int cents = EngineTables::clampCents(
-            static_cast<int64_t>(kCentsPerSemitone * pitch_ + kCentTruncationGuard));
-        const double target = t.ratioDown[cents] * sampleRate_ * kKeyZeroPeriod;
+        if (pitch_ != lastTargetPitch_) {
+            const int cents = EngineTables::clampCents(
+                static_cast<int64_t>(kCentsPerSemitone * pitch_ + kCentTruncationGuard));
+            target_ = t.ratioDown[cents] * sampleRate_ * kKeyZeroPeriod;
+            lastTargetPitch_ = pitch_;
+        }
+        const double target = target_;
         if (target > kMaxDelay) {
             delay_ = kMaxDelay;
         } else {

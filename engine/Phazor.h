@@ -2,6 +2,8 @@
 // phazor pitch long whose length moves by at most one sample per sample.
 #pragma once
 
+#include <limits>
+
 #include <array>
 #include <cstdint>
 
@@ -64,6 +66,13 @@ private:
     double pitch_ = 70;  // last pitch after the upper limit
     // The feedback a voice starts with is a single-precision value.
     double feedback_ = static_cast<double>(0.85f);
+    // Inputs the feedback and the delay target were last derived from; held
+    // notes keep them (NaN never compares equal and is derived afresh).
+    double lastFeedbackControl_ = 0;
+    bool feedbackDerived_ = false;
+    static constexpr double kNotDerived = std::numeric_limits<double>::quiet_NaN();
+    double lastTargetPitch_ = kNotDerived;
+    double target_ = 0;
     double output_ = 0;
     int32_t writeIndex_ = 0;
     double delay_ = 0;

@@ -21,6 +21,7 @@ void SynthEngine::initEngine(double sampleRate, uint32_t seed) {
     keyboard.init();
     for (Lfo& lfo : masterLfos) lfo.init();
     pool.init(sampleRate);
+    modulation.init();
     chorus.init();
     mangler.selectMangler(0);
     mangler.clearRings();
@@ -67,7 +68,7 @@ void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
     s.setLfo1(v.lfos[0].output());
     s.setLfo2(v.lfos[1].output());
     s.setVelocity(note.velocity);
-    auto value = [&](D d) { return evaluateDestination(v.destinations[static_cast<int>(d)], s); };
+    auto value = [&](D d) { return modulation.evaluate(static_cast<int>(d), s); };
 
     v.oscillator1.stepVortan(kPitchScale * value(D::Vortan1Pitch), kPitchScale * value(D::Vortan1Spectrum),
                              kPitchScale * value(D::FormantPitch));

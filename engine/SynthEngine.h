@@ -9,6 +9,7 @@
 #include "engine/Keyboard.h"
 #include "engine/Lfo.h"
 #include "engine/MidiEventQueue.h"
+#include "engine/ModMatrix.h"
 #include "engine/Random.h"
 #include "engine/SpectralMangler.h"
 #include "engine/VoicePool.h"
@@ -59,6 +60,7 @@ public:
     Keyboard keyboard;
     Chorus chorus;
     SpectralMangler mangler;
+    ModMatrix modulation;
     MidiEventQueue eventQueue;
 
     double dcFilterCoefficient = 0;

@@ -26,7 +26,7 @@ struct Voice {
     static constexpr int kEnvelopeCount = 2;
     static constexpr int kLfoCount = 2;
 
-    Voice() : destinations(makeDestinations(std::make_index_sequence<kVoiceDestinationCount>())) {}
+    Voice() = default;
     Voice(const Voice&) = delete;
     Voice& operator=(const Voice&) = delete;
 
@@ -41,9 +41,9 @@ struct Voice {
     VortanOscillator oscillator1;  // with the formant output
     VortanOscillator oscillator2;
     Phazor phazor;
-    // In the order of kVoiceDestinationLayout.
-    std::array<ModDestination, kVoiceDestinationCount> destinations;
-    // The source values the destinations read, refreshed each sample.
+    // The source values the modulation destinations read, refreshed each
+    // sample. The slot settings themselves are the same for every voice and
+    // live once, in the engine's ModMatrix.
     ModSourceValues sources;
     // This voice's entry in the Keyboard.
     NoteState* noteState = nullptr;
@@ -56,12 +56,6 @@ struct Voice {
     double dcBlockerState = 0.0;
     // Whether the voice is on the active list.
     bool isActive = false;
-
-private:
-    template <std::size_t... I>
-    static std::array<ModDestination, kVoiceDestinationCount> makeDestinations(std::index_sequence<I...>) {
-        return {ModDestination(kVoiceDestinationLayout[I].kind, kVoiceDestinationLayout[I].oscillatorIndex)...};
-    }
 };
 
 }  // namespace vortan

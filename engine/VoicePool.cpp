@@ -34,12 +34,6 @@ void VoicePool::init(double sampleRate) {
         voice.envelopes[0].init(Envelope::kEnvelope1, sampleRate);
         voice.envelopes[1].init(Envelope::kEnvelope2, sampleRate);
         for (Lfo& lfo : voice.lfos) lfo.init();
-        for (ModDestination& destination : voice.destinations) {
-            for (int s = 0; s < ModDestination::kSlotCount; ++s) {
-                setSlotSource(destination.slot(s), ModSource::Unused);
-                setSlotDepth(destination.slot(s), ModSlot::kInitialDepth);
-            }
-        }
     }
     activeHead_ = nullptr;
     activeTail_ = nullptr;

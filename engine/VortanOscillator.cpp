@@ -38,6 +38,7 @@ void VortanOscillator::wire(const EngineTables* tables, bool withFormant) {
 
 void VortanOscillator::setSampleRate(double sampleRate) {
     sampleRate_ = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
+    lastPitch_ = kNotDerived;  // the steps depend on the rate: derive them again
 }
 
 void VortanOscillator::restart() {
@@ -48,16 +49,21 @@ void VortanOscillator::restart() {
 
 void VortanOscillator::stepVortan(double pitch, double spectrumPitch, double formantPitch) {
     const EngineTables& t = *tables_;
-    const double p = limit(pitch, 0, kMaxPitch);
-    phaseStep_ = t.ratioUp[centIndex(p)] * kKeyZeroFrequency / sampleRate_;
+    if (pitch != lastPitch_ || spectrumPitch != lastSpectrumPitch_ || formantPitch != lastFormantPitch_) {
+        lastPitch_ = pitch;
+        lastSpectrumPitch_ = spectrumPitch;
+        lastFormantPitch_ = formantPitch;
+        const double p = limit(pitch, 0, kMaxPitch);
+        phaseStep_ = t.ratioUp[centIndex(p)] * kKeyZeroFrequency / sampleRate_;
 
-    const double s = limit(spectrumPitch, p, kMaxSpectrumPitch);
-    spectrumRatio_ = t.ratioUp[centIndex(s - p)];
-    grainStep_ = phaseStep_ * spectrumRatio_;
+        const double s = limit(spectrumPitch, p, kMaxSpectrumPitch);
+        spectrumRatio_ = t.ratioUp[centIndex(s - p)];
+        grainStep_ = phaseStep_ * spectrumRatio_;
 
-    const double f = limit(formantPitch, p, kMaxSpectrumPitch);
-    formantRatio_ = t.ratioUp[centIndex(f - p)];
-    formantStep_ = phaseStep_ * formantRatio_;
+        const double f = limit(formantPitch, p, kMaxSpectrumPitch);
+        formantRatio_ = t.ratioUp[centIndex(f - p)];
+        formantStep_ = phaseStep_ * formantRatio_;
+    }
 
     phase_ += phaseStep_;
     if (phase_ >= 1) {

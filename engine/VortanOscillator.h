@@ -2,6 +2,8 @@
 // period of the pitch, and (in the first oscillator of a voice) a formant output.
 #pragma once
 
+#include <limits>
+
 #include "engine/EngineTables.h"
 
 namespace vortan {
@@ -63,6 +65,13 @@ private:
     double formantOutput_ = 0;
     double phase_ = 0;
     double phaseStep_ = 0.01;
+    // The three pitches the steps were last derived from; held notes keep
+    // them, so the table reads and the division are skipped (NaN never
+    // compares equal and is always derived afresh).
+    static constexpr double kNotDerived = std::numeric_limits<double>::quiet_NaN();
+    double lastPitch_ = kNotDerived;
+    double lastSpectrumPitch_ = kNotDerived;
+    double lastFormantPitch_ = kNotDerived;
     double grainPhase_ = 0.5;  // stops at 1 when the grain is over
     double grainStep_ = 0;
     double spectrumRatio_ = 0;  // spectrum frequency / pitch frequency, >= 1

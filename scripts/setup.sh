@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev sox locales
   clang libclang-rt-14-dev
+  libcairo2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
 )
 
 missing=()

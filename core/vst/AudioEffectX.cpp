@@ -1,8 +1,10 @@
 // The dispatcher and the host callbacks of the plug-in base class.
 #include "core/vst/AudioEffectX.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "core/CopyText.h"
 #include "core/vst/VstAbi.h"
 
 namespace vortan::vst {
@@ -38,11 +40,7 @@ float getParameterEntry(AEffect* effect, int32 index) {
     return object != nullptr ? object->getParameter(index) : 0.0f;
 }
 
-// Copies a text into a host buffer of the given size, cut to fit.
-void copyText(char* destination, const char* source, size_t size) {
-    std::strncpy(destination, source, size - 1);
-    destination[size - 1] = 0;
-}
+
 
 }  // namespace
 
@@ -170,7 +168,7 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
             if (!known) return 0;
             VstPinProperties* properties = static_cast<VstPinProperties*>(ptr);
             std::memset(properties, 0, sizeof(VstPinProperties));
-            copyText(properties->label, pin.label, sizeof(properties->label));
+            copyCut(properties->label, pin.label, sizeof(properties->label) - 1);
             properties->flags = pin.flags;
             return 1;
         }

@@ -236,15 +236,14 @@ TEST_F(LawTest, AmountsSetTheDepthOfTheirSlotInEveryVoice) {
     renderThroughGlide();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        for (int v = 0; v < VoicePool::kVoiceCount; ++v) {
-            const ModSlot& slot = voice(v).destinations[static_cast<size_t>(c.destination)].slot(c.slot);
-            EXPECT_EQ(slot.depth(), c.depth);
-            EXPECT_EQ(slot.depthMagnitude(), std::abs(c.depth));
-        }
+        // One setting serves every voice.
+        const ModSlot& slot = plugin->engine().modulation.destination(static_cast<int>(c.destination)).slot(c.slot);
+        EXPECT_EQ(slot.depth(), c.depth);
+        EXPECT_EQ(slot.depthMagnitude(), std::abs(c.depth));
     }
 }
 
-TEST_F(LawTest, SourcesSetSourceAndCombineRuleOfTheirSlotInEveryVoice) {
+TEST_F(LawTest, SourcesSetSourceAndCombineRuleOfTheirSlot) {
     using D = VoiceDestination;
     struct Case {
         int32_t index;
@@ -265,11 +264,9 @@ TEST_F(LawTest, SourcesSetSourceAndCombineRuleOfTheirSlotInEveryVoice) {
     render(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        for (int v = 0; v < VoicePool::kVoiceCount; ++v) {
-            const ModSlot& slot = voice(v).destinations[static_cast<size_t>(c.destination)].slot(c.slot);
-            EXPECT_EQ(slot.source(), c.source);
-            EXPECT_EQ(slot.combine(), c.combine);
-        }
+        const ModSlot& slot = plugin->engine().modulation.destination(static_cast<int>(c.destination)).slot(c.slot);
+        EXPECT_EQ(slot.source(), c.source);
+        EXPECT_EQ(slot.combine(), c.combine);
     }
 }
 

@@ -139,14 +139,11 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
     // The last switch reached the engine whole (the random changes above
     // also edited the working records, so compare with the record itself).
     const ProgramRecord& record = plugin->working()[34];
-    for (int i = 0; i < VoicePool::kVoiceCount; i += 29) {
-        const Voice& v = plugin->engine().pool.voice(i);
-        for (int d = 0; d < kVoiceDestinationCount; ++d)
-            for (int s = 0; s < 3; ++s)
-                EXPECT_EQ(static_cast<int32_t>(v.destinations[d].slot(s).source()),
-                          record.destination(static_cast<DestinationId>(d)).slot[s].source.load())
-                    << d << " " << s;
-    }
+    for (int d = 0; d < kVoiceDestinationCount; ++d)
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(static_cast<int32_t>(plugin->engine().modulation.destination(d).slot(s).source()),
+                      record.destination(static_cast<DestinationId>(d)).slot[s].source.load())
+                << d << " " << s;
     EXPECT_EQ(plugin->engine().keyboard.keyboardMode(), record.keyboardMode.load());
     EXPECT_FALSE(plugin->isResetRequested());
 }

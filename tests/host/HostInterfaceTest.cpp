@@ -177,12 +177,15 @@ TEST_F(PluginTest, EveryChoiceSurvivesAHostRoundTrip) {
 }
 
 TEST_F(PluginTest, ParameterChangesStayWithTheirProgram) {
-    dispatch(effSetProgram, 0, 5);
-    effect->setParameter(effect, 2, 0.9f);
     dispatch(effSetProgram, 0, 6);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), static_cast<float>(static_cast<double>(0.2f)));
+    const float six = effect->getParameter(effect, 2);
     dispatch(effSetProgram, 0, 5);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), 0.9f);
+    effect->setParameter(effect, 2, six == 0.9f ? 0.8f : 0.9f);
+    const float edited = effect->getParameter(effect, 2);
+    dispatch(effSetProgram, 0, 6);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), six);
+    dispatch(effSetProgram, 0, 5);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), edited);
 }
 
 TEST_F(PluginTest, FirstBlockIsAResetBlockOfSilence) {

@@ -30,6 +30,7 @@ struct FakePlugin {
     float left = 0.25f;
     float right = -0.5f;
     bool emitNan = false;
+    bool keepsParameters = false;  // getParameter answers what was set rather than 0.5
 
     // What the host did.
     vst::AEffect effect{};
@@ -41,6 +42,7 @@ struct FakePlugin {
     std::vector<ReceivedEvent> events;
     std::vector<int> processFrames;
     std::vector<std::pair<int, float>> parameterWrites;
+    std::vector<float> parameterValues;  // by index, when keepsParameters
     vst::intptr program = 0;
     int eventListsWithWrongCount = 0;
 };
@@ -92,10 +94,20 @@ inline void fakeProcessReplacing(vst::AEffect*, float**, float** outputs, vst::i
 }
 
 inline void fakeSetParameter(vst::AEffect*, vst::int32 index, float value) {
-    gFake.parameterWrites.emplace_back(index, value);
+    FakePlugin& fake = gFake;
+    fake.parameterWrites.emplace_back(index, value);
+    if (fake.keepsParameters && index >= 0 && index < fake.numParams) {
+        fake.parameterValues.resize(fake.numParams, 0.0f);
+        fake.parameterValues[index] = value;
+    }
 }
 
-inline float fakeGetParameter(vst::AEffect*, vst::int32) { return 0.5f; }
+inline float fakeGetParameter(vst::AEffect*, vst::int32 index) {
+    const FakePlugin& fake = gFake;
+    if (!fake.keepsParameters) return 0.5f;
+    return index >= 0 && static_cast<std::size_t>(index) < fake.parameterValues.size() ? fake.parameterValues[index]
+                                                                                        : 0.0f;
+}
 
 inline vst::AEffect* fakeEntry(vst::HostCallback host) {
     FakePlugin& fake = gFake;

@@ -10,10 +10,13 @@
 #include <string>
 
 #include "tests/render/MidiBytes.h"
+#include "core/ParameterTable.h"
 #include "tools/render/EventSchedule.h"
+#include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PluginInfo.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/Survey.h"
 
 namespace vortan::render {
 namespace {
@@ -84,6 +87,55 @@ TEST(VortanPluginTest, RenderWritesAStereoFileOfTheExpectedLength) {
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     std::filesystem::remove(path);
+}
+
+TEST(VortanPluginTest, PatchValuesAreKeptExactly) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    // Every choice at its top, next to top and a middle value in turn, so that
+    // each one's rounding is tried where it is tightest; applyPatch reads every
+    // value back and throws when the plug-in selected another.
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        ProgramRecord record;
+        for (const ParameterSpec& spec : kParameterTable) {
+            const int32_t max = spec.kind == ParameterKind::Companion ? kMidiDepthMax : spec.maxChoice;
+            if (Relaxed<double>* value = valueField(record, spec.index)) {
+                *value = variant == 0 ? 1.0 : variant == 1 ? 0.0 : 0.3;
+            } else if (Relaxed<int32_t>* choice = choiceField(record, spec.index)) {
+                *choice = variant == 0 ? max : variant == 1 ? max - 1 : max / 2;
+            }
+        }
+        const Patch patch = patchFromRecord(record);
+        ASSERT_EQ(patch.clampedCount, 0);
+        PluginHost host(pluginPath(), 44100, 512);
+        EXPECT_NO_THROW(applyPatch(host, 200, patch));
+        EXPECT_EQ(host.effect().getParameter(&host.effect(), 139), patch.values[139]);
+    }
+}
+
+TEST(VortanPluginTest, SurveyOfTwoPrograms) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    SurveySettings settings;
+    settings.outputFolder =
+        std::filesystem::path(::testing::TempDir()) / ("vortan-plugin-survey-" + std::to_string(getpid()));
+    settings.programs = ProgramRange{0, 1};
+    settings.spectrogramTool = "vortan-no-such-picture-tool";
+    const std::string path = pluginPath();
+    std::ostringstream log;
+    const SurveyResult result = runSurvey(
+        settings, [&path](int rate, int block) { return std::make_unique<PluginHost>(path, rate, block); }, log);
+    EXPECT_FALSE(result.failed);
+    ASSERT_EQ(result.entries.size(), 2u);
+    for (const SurveyEntry& entry : result.entries) {
+        SCOPED_TRACE(entry.number);
+        EXPECT_TRUE(entry.rendered);
+        EXPECT_FALSE(entry.name.empty());
+        EXPECT_FALSE(entry.report.flags.nan);
+        EXPECT_TRUE(std::filesystem::exists(settings.outputFolder / entry.wavFile));
+    }
+    EXPECT_TRUE(std::filesystem::exists(settings.outputFolder / kSurveyTableFile));
+    EXPECT_TRUE(std::filesystem::exists(settings.outputFolder / kSurveyJsonFile));
+    std::filesystem::remove_all(settings.outputFolder);
 }
 
 }  // namespace

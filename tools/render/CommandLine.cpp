@@ -39,6 +39,20 @@ ParameterSetting parseParameter(const std::string& text) {
 
 }  // namespace
 
+ProgramRange parseProgramRange(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    ProgramRange range;
+    const int high = std::numeric_limits<int>::max();
+    if (dash == std::string::npos) {
+        range.first = range.last = parseInRange<int>(text, "--programs", 0, high);
+        return range;
+    }
+    range.first = parseInRange<int>(text.substr(0, dash), "--programs", 0, high);
+    range.last = parseInRange<int>(text.substr(dash + 1), "--programs", 0, high);
+    if (range.first > range.last) throw UsageError("--programs " + text + " runs backwards");
+    return range;
+}
+
 CommandLine parseCommandLine(std::span<const std::string> arguments) {
     CommandLine line;
     if (arguments.empty()) throw UsageError("no command given");
@@ -48,11 +62,14 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         line.command = Command::Info;
     } else if (command == "render") {
         line.command = Command::Render;
+    } else if (command == "survey") {
+        line.command = Command::Survey;
     } else {
         throw UsageError("unknown command \"" + command + "\"");
     }
 
     const bool render = line.command == Command::Render;
+    const bool survey = line.command == Command::Survey;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -62,25 +79,45 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         auto renderOnly = [&] {
             if (!render) throw UsageError(argument + " belongs to the render command");
         };
-        if (argument == "--json" && !render) {
+        auto surveyOnly = [&] {
+            if (!survey) throw UsageError(argument + " belongs to the survey command");
+        };
+        auto renderOrSurvey = [&] {
+            if (!render && !survey) throw UsageError(argument + " belongs to the render and survey commands");
+        };
+        if (argument == "--json" && line.command == Command::Info) {
             line.json = true;
         } else if (argument == "--midi") {
             renderOnly();
             line.midiPath = value();
         } else if (argument == "-o" || argument == "--output") {
-            renderOnly();
-            line.outputPath = value();
+            renderOrSurvey();
+            if (render) {
+                line.outputPath = value();
+            } else {
+                line.survey.outputFolder = value();
+            }
         } else if (argument == "--program") {
             renderOnly();
             line.program = value();
+        } else if (argument == "--patch") {
+            renderOrSurvey();
+            line.patchPath = value();
+            line.survey.patchFile = line.patchPath;
+        } else if (argument == "--patches") {
+            surveyOnly();
+            line.survey.patchFolder = value();
+        } else if (argument == "--programs") {
+            surveyOnly();
+            line.survey.programs = parseProgramRange(value());
         } else if (argument == "--set") {
             renderOnly();
             line.parameters.push_back(parseParameter(value()));
         } else if (argument == "--rate") {
-            renderOnly();
+            renderOrSurvey();
             line.render.sampleRate = parseInRange(value(), argument, kMinSampleRate, kMaxSampleRate);
         } else if (argument == "--block") {
-            renderOnly();
+            renderOrSurvey();
             line.render.blockSize = parseInRange(value(), argument, 1, kMaxBlockSize);
         } else if (argument == "--tail") {
             renderOnly();
@@ -95,25 +132,47 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     }
     if (render && line.midiPath.empty()) throw UsageError("render needs --midi FILE.mid");
     if (render && line.outputPath.empty()) throw UsageError("render needs -o OUT.wav");
+    if (survey) {
+        if (!line.survey.patchFile.empty() && !line.survey.patchFolder.empty()) {
+            throw UsageError("survey takes --patch FILE or --patches DIR, not both");
+        }
+        if (!line.survey.patchFile.empty() && line.survey.programs) {
+            throw UsageError("--programs chooses among programs or patch files, not within one --patch");
+        }
+        line.survey.sampleRate = line.render.sampleRate;
+        line.survey.blockSize = line.render.blockSize;
+    }
     return line;
 }
 
 std::string usageText() {
     return "usage:\n"
            "  vortan-render info [PLUGIN] [--json]\n"
-           "  vortan-render render --midi FILE.mid -o OUT.wav [--program N|NAME] [--set INDEX=VALUE ...]\n"
-           "                       [--rate HZ] [--block FRAMES] [--tail SECONDS] [PLUGIN]\n"
+           "  vortan-render render --midi FILE.mid -o OUT.wav [--program N|NAME] [--patch FILE.ppp]\n"
+           "                       [--set INDEX=VALUE ...] [--rate HZ] [--block FRAMES] [--tail SECONDS] [PLUGIN]\n"
+           "  vortan-render survey [-o DIR] [--patches DIR | --patch FILE.ppp] [--programs A-B]\n"
+           "                       [--rate HZ] [--block FRAMES] [PLUGIN]\n"
            "\n"
            "PLUGIN defaults to vortan.so beside this program.\n"
            "  --program   a program number, or a program name (case does not matter)\n"
-           "  --set       a parameter's normalised value 0..1, applied after the program\n"
+           "  --patch     a program text file; its values are set into the program (default 0);\n"
+           "              for survey, the one program surveyed\n"
+           "  --set       a parameter's normalised value 0..1, applied after the program and patch\n"
            "  --rate      sample rate, " + std::to_string(kMinSampleRate) + " .. " + std::to_string(kMaxSampleRate) +
            " (default 44100)\n"
            "  --block     frames per process call, 1 .. " + std::to_string(kMaxBlockSize) + " (default 512)\n"
            "  --tail      seconds rendered after the last MIDI event (default 2)\n"
+           "survey renders a standard phrase for each program into DIR (default " + std::string(kSurveyDefaultFolder) +
+           "):\n"
+           "  a WAV file and a spectrogram (when sox is installed) per program, and the table of levels,\n"
+           "  spectral centroid, attack and release times and flags in " + kSurveyTableFile + " and " +
+           kSurveyJsonFile + ".\n"
+           "  --programs  the programs to survey (default 0-" + std::to_string(kSurveyDefaultLastProgram) +
+           "), or positions in the patch list\n"
+           "  --patches   survey every .ppp file of DIR in name order instead of the built-in programs\n"
            "Renders longer than " + std::to_string(static_cast<int>(kMaxRenderSeconds / 60)) +
            " minutes are refused. The output is a stereo 32-bit float WAV.\n"
-           "Exit status: 0 success, 1 failure, 2 bad command line.\n";
+           "Exit status: 0 success (flags in a survey's table included), 1 failure, 2 bad command line.\n";
 }
 
 }  // namespace vortan::render

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/render/Renderer.h"
+#include "tools/render/Survey.h"
 
 namespace vortan::render {
 
@@ -17,7 +18,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Info, Render };
+enum class Command { Help, Info, Render, Survey };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -26,12 +27,17 @@ struct CommandLine {
     std::string midiPath;
     std::string outputPath;
     std::optional<std::string> program;  // number or name
+    std::string patchPath;               // empty: no patch
     std::vector<ParameterSetting> parameters;
     RenderSettings render;
+    SurveySettings survey;  // the survey's own options; rate and block come from `render`
 };
 
 // `arguments` without the program name. Throws UsageError.
 CommandLine parseCommandLine(std::span<const std::string> arguments);
+
+// "A-B" (inclusive) or "A". Throws UsageError.
+ProgramRange parseProgramRange(const std::string& text);
 
 std::string usageText();
 

@@ -41,7 +41,9 @@ std::string hex32(int32_t value) {
 std::string joinedPinFlags(int32_t flags) {
     std::string text;
     for (const FlagName& flag : kPinFlags) {
-        if (flags & flag.bit) text += (text.empty() ? "" : " ") + std::string(flag.name);
+        if (!(flags & flag.bit)) continue;
+        if (!text.empty()) text += ' ';
+        text += flag.name;
     }
     return text;
 }

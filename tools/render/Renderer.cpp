@@ -116,6 +116,13 @@ double toDbfs(double level) {
 
 RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
                          WavWriter& output, const RenderProgress& progress) {
+    return renderSong(
+        host, events, totalFrames,
+        [&output](const float* interleaved, int32_t frames) { output.write(interleaved, frames); }, progress);
+}
+
+RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
+                         const FrameSink& sink, const RenderProgress& progress) {
     const vst::AEffect& effect = host.effect();
     if (effect.numOutputs < 1 || effect.numOutputs > kMaxPluginChannels) {
         throw RenderError("the plug-in declares " + std::to_string(effect.numOutputs) + " outputs");
@@ -170,7 +177,7 @@ RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> event
                 ++finiteCount[channel];
             }
         }
-        output.write(interleaved.data(), frames);
+        sink(interleaved.data(), frames);
         if (progress) progress(start + frames, totalFrames);
     }
     host.suspend();

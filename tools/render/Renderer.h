@@ -73,9 +73,15 @@ struct RenderSummary {
 // Called after each block with the frames done so far and the total.
 using RenderProgress = std::function<void(int64_t done, int64_t total)>;
 
+// Takes each rendered block: `frames` frames of kWavChannels interleaved samples.
+using FrameSink = std::function<void(const float* interleaved, int32_t frames)>;
+
 // Renders `totalFrames` frames (resuming and suspending the plug-in around it)
-// and writes them to `output` as stereo: a mono plug-in's output goes to both
+// and hands them to `sink` as stereo: a mono plug-in's output goes to both
 // channels, outputs past the second are dropped. Throws RenderError.
+RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
+                         const FrameSink& sink, const RenderProgress& progress = {});
+// The same, written to `output`.
 RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
                          WavWriter& output, const RenderProgress& progress = {});
 

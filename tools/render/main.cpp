@@ -1,20 +1,24 @@
-// vortan-render: a command-line VST 2.4 host that describes a plug-in or
-// renders a MIDI file through it to a WAV file.
+// vortan-render: a command-line VST 2.4 host that describes a plug-in, renders
+// a MIDI file through it to a WAV file, or surveys all its programs.
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/render/CommandLine.h"
 #include "tools/render/EventSchedule.h"
 #include "tools/render/MidiFile.h"
+#include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PluginInfo.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/Survey.h"
 #include "tools/render/WavWriter.h"
 
 namespace {
@@ -69,6 +73,12 @@ void printLevel(const char* name, const ChannelLevel& level) {
                 dbText(level.rms).c_str());
 }
 
+void warnAboutClamping(const Patch& patch, const std::string& path) {
+    if (patch.clampedCount == 0) return;
+    std::fprintf(stderr, "warning: %s holds %d values outside their parameter's range; the nearest ones were set\n",
+                 path.c_str(), patch.clampedCount);
+}
+
 int runInfo(const CommandLine& line) {
     PluginHost host(line.pluginPath, kInfoSampleRate, kInfoBlockSize);
     const PluginInfo info = collectInfo(host);
@@ -85,8 +95,18 @@ int runRender(const CommandLine& line) {
     const int64_t totalFrames = renderFrameCount(song, line.render);
     const std::vector<ScheduledEvent> events = scheduleEvents(song, line.render.sampleRate);
 
+    // A damaged patch file is reported before the plug-in is loaded.
+    std::optional<Patch> patch;
+    if (!line.patchPath.empty()) patch = readPatch(line.patchPath);
+
     PluginHost host(line.pluginPath, line.render.sampleRate, line.render.blockSize);
-    if (line.program) selectProgram(host, findProgram(host, *line.program));
+    const int program = line.program ? findProgram(host, *line.program) : 0;
+    if (patch) {
+        applyPatch(host, program, *patch);
+        warnAboutClamping(*patch, line.patchPath);
+    } else if (line.program) {
+        selectProgram(host, program);
+    }
     for (const ParameterSetting& setting : line.parameters) applyParameter(host, setting);
 
     WavWriter output(line.outputPath, line.render.sampleRate, kWavChannels);
@@ -110,6 +130,18 @@ int runRender(const CommandLine& line) {
     return 0;
 }
 
+int runSurvey(const CommandLine& line) {
+    const std::string plugin = line.pluginPath;
+    const HostFactory makeHost = [&plugin](int sampleRate, int blockSize) {
+        return std::make_unique<PluginHost>(plugin, sampleRate, blockSize);
+    };
+    const SurveyResult result = runSurvey(line.survey, makeHost, std::cerr);
+    writeSurveyMarkdown(result, std::cout);
+    std::cerr << "wrote " << result.entries.size() << " programs and the tables to "
+              << line.survey.outputFolder.string() << '\n';
+    return result.failed ? kExitFailure : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +159,11 @@ int main(int argc, char** argv) {
     }
     if (line.pluginPath.empty()) line.pluginPath = defaultPluginPath();
     try {
-        return line.command == Command::Info ? runInfo(line) : runRender(line);
+        switch (line.command) {
+            case Command::Info: return runInfo(line);
+            case Command::Survey: return runSurvey(line);
+            default: return runRender(line);
+        }
     } catch (const std::exception& error) {
         std::cerr << "vortan-render: " << error.what() << '\n';
         return kExitFailure;

@@ -1,0 +1,127 @@
+// What rendering costs: per sounding voice, with no voice at all, and what
+// building the plug-in object costs. Rendering runs in host-sized blocks.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchPlugin.h"
+
+namespace vortan::bench {
+namespace {
+
+// Long enough for the attack and the envelope-1 hold to be over: from then on
+// the held voices do the same work every sample.
+constexpr double kAttackSeconds = 0.5;
+constexpr double kPercent = 100.0;
+constexpr double kNanosecondsPerSecond = 1e9;
+
+// CPU time of the benchmark thread, as the "CPU" column counts it.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / kNanosecondsPerSecond;
+}
+
+// Renders one block per iteration; returns the CPU seconds per block.
+double renderBlocks(benchmark::State& state, BenchPlugin& synth) {
+    const double start = threadSeconds();
+    for (auto _ : state) {
+        synth.renderBlock();
+        benchmark::DoNotOptimize(synth.left().data());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    return iterations > 0 ? (threadSeconds() - start) / iterations : 0;
+}
+
+// A knob the host automates: a new value every block keeps its glide running.
+constexpr double kAutomatedCentre = 0.504388;  // the program's own value
+constexpr double kAutomatedSwing = 0.01;
+
+// Sounding voices of the benchmark program, keys held for the whole run;
+// with automated, the host moves the first oscillator's spectrum knob every block.
+void soundingVoices(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const bool automated = state.range(1) != 0;
+    BenchPlugin synth;
+    synth.settle();
+    const std::vector<int> keys = spreadKeys(voices);
+    synth.press(keys);
+    synth.renderSeconds(kAttackSeconds);
+    if (synth.activeVoices() != voices) {
+        state.SkipWithError(("voices sounding before the run: " + std::to_string(synth.activeVoices())).c_str());
+        return;
+    }
+    const int32_t knob = findParameter(FieldMember::Amount, static_cast<int>(DestinationId::Vortan1Spectrum), 0);
+    double swing = kAutomatedSwing;
+    const double start = threadSeconds();
+    for (auto _ : state) {
+        if (automated) {
+            synth.plugin().setParameter(knob, static_cast<float>(kAutomatedCentre + swing));
+            swing = -swing;
+        }
+        synth.renderBlock();
+        benchmark::DoNotOptimize(synth.left().data());
+    }
+    const double blockSeconds = (threadSeconds() - start) / static_cast<double>(state.iterations());
+    if (synth.activeVoices() != voices) {
+        state.SkipWithError(("voices sounding after the run: " + std::to_string(synth.activeVoices())).c_str());
+        return;
+    }
+    state.counters["ns_per_voice_sample"] = blockSeconds * kNanosecondsPerSecond / (kBlockFrames * voices);
+    state.counters["x_real_time"] = kBlockSeconds / blockSeconds;
+}
+BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automated"})
+    ->Args({1, 0})->Args({8, 0})->Args({32, 0})->Args({88, 0})->Args({88, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// No voice sounding: parameter glides, master LFOs, chorus and, when chosen,
+// the mangler still run every sample.
+void idleBlock(benchmark::State& state) {
+    BenchPlugin synth(static_cast<int>(state.range(0)));
+    synth.settle();
+    if (synth.activeVoices() != 0) {
+        state.SkipWithError("a voice is sounding");
+        return;
+    }
+    // Share of one core that keeping up with 44.1 kHz in such blocks takes.
+    state.counters["percent_of_core"] = kPercent * renderBlocks(state, synth) / kBlockSeconds;
+}
+BENCHMARK(idleBlock)->Name("IdleBlock")->ArgName("mangler")->Arg(kNoMangler)->Arg(kBenchManglerType)
+    ->Unit(benchmark::kMicrosecond);
+
+// Building the plug-in object as the entry point does; tearing it down is not
+// timed. With firstStart the user bank file is removed before each build, so
+// every build creates it.
+void construction(benchmark::State& state) {
+    const bool firstStart = state.range(0) != 0;
+    const std::string bankFile = scratchBankFile();
+    for (auto _ : state) {
+        if (firstStart) {
+            state.PauseTiming();
+            std::remove(bankFile.c_str());
+            state.ResumeTiming();
+        }
+        auto plugin = std::make_unique<TarvexVst>(nullptr);
+        benchmark::DoNotOptimize(plugin.get());
+        state.PauseTiming();
+        plugin.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(construction)->Name("Construction")->ArgName("firstStart")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vortan::bench
+
+int main(int argc, char** argv) {
+    vortan::bench::useScratchUserFolder();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

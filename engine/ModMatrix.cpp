@@ -1,0 +1,93 @@
+// Compiling the shared modulation settings into per-destination steps.
+#include "engine/ModMatrix.h"
+
+#include <cmath>
+#include <utility>
+
+namespace vortan {
+
+namespace {
+
+template <std::size_t... I>
+std::array<ModDestination, kVoiceDestinationCount> makeSettings(std::index_sequence<I...>) {
+    return {ModDestination(kVoiceDestinationLayout[I].kind, kVoiceDestinationLayout[I].oscillatorIndex)...};
+}
+
+bool counts(ModCombine rule) {
+    switch (rule) {
+        case ModCombine::Add:
+        case ModCombine::Multiply:
+        case ModCombine::OffsetScale:
+        case ModCombine::CentredScale: return true;
+        default: return false;
+    }
+}
+
+// Where in ModSourceValues a source reads: out-of-range sources read the
+// constant, like "Unused" and "Base".
+int sourceIndexFor(ModSource source) {
+    const int value = static_cast<int>(source);
+    return value > static_cast<int>(ModSource::Base) && value <= static_cast<int>(ModSource::Velocity)
+               ? value
+               : static_cast<int>(ModSource::Unused);
+}
+
+}  // namespace
+
+ModMatrix::ModMatrix() : settings_(makeSettings(std::make_index_sequence<kVoiceDestinationCount>())) { init(); }
+
+void ModMatrix::init() {
+    for (int d = 0; d < kVoiceDestinationCount; ++d) {
+        for (int s = 0; s < ModDestination::kSlotCount; ++s) {
+            vortan::setSlotSource(settings_[d].slot(s), ModSource::Unused);
+            vortan::setSlotDepth(settings_[d].slot(s), ModSlot::kInitialDepth);
+        }
+        compile(d);
+    }
+}
+
+void ModMatrix::setSlotSource(int destination, int slot, ModSource source) {
+    vortan::setSlotSource(settings_[destination].slot(slot), source);
+    compile(destination);
+}
+
+void ModMatrix::setSlotDepth(int destination, int slot, double depth) {
+    vortan::setSlotDepth(settings_[destination].slot(slot), depth);
+    compile(destination);
+}
+
+void ModMatrix::compile(int index) {
+    Compiled c;
+    for (int s = 0; s < ModDestination::kSlotCount; ++s) {
+        const ModSlot& slot = settings_[index].slot(s);
+        Step step;
+        step.rule = slot.combine();
+        step.sourceIndex = sourceIndexFor(slot.source());
+        step.depth = slot.depth();
+        step.magnitude = std::abs(step.depth);
+        step.centredBase = 1.0 - step.magnitude / 2.0;
+        const bool taking = counts(step.rule);
+        c.counts = c.counts || taking;
+        if (s == 0) {
+            c.firstIsConstant = !taking;
+            c.firstConstant = step.rule == ModCombine::Unity ? 1.0 : 0.0;
+            c.first = step;
+        } else if (taking) {
+            c.later[c.laterCount++] = step;
+        }
+    }
+    bool constant = c.firstIsConstant || c.first.sourceIndex == static_cast<int>(ModSource::Unused);
+    for (int i = 0; i < c.laterCount; ++i) constant = constant && c.later[i].sourceIndex == static_cast<int>(ModSource::Unused);
+    c.isConstant = false;
+    if (!c.counts) {
+        c.isConstant = true;
+        c.constantValue = 0.0;
+    } else if (constant) {
+        // The same steps, once, with the constant the voices would read.
+        c.constantValue = c.evaluate(ModSourceValues());
+        c.isConstant = true;
+    }
+    compiled_[index] = c;
+}
+
+}  // namespace vortan

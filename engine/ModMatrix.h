@@ -1,0 +1,92 @@
+// The modulation settings of the eleven destinations, shared by every voice,
+// and their compiled form that the voices evaluate each sample.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/ModDestination.h"
+
+namespace vortan {
+
+// Every voice holds the same slot settings, so they are kept once. Each
+// change recompiles its destination into the steps that take part in the
+// result: slots that pass the running value on unchanged are left out, and the
+// values that depend only on the depth are worked out once. The compiled steps
+// compute exactly what evaluateDestination computes for the same settings.
+// Audio thread only (the parameter laws run there).
+class ModMatrix {
+public:
+    ModMatrix();
+    ModMatrix(const ModMatrix&) = delete;
+    ModMatrix& operator=(const ModMatrix&) = delete;
+
+    // Every slot "Unused" at depth 0.5.
+    void init();
+    void setSlotSource(int destination, int slot, ModSource source);
+    void setSlotDepth(int destination, int slot, double depth);
+
+    const ModDestination& destination(int index) const { return settings_[index]; }
+
+    // The destination's value for one voice's sources.
+    double evaluate(int index, const ModSourceValues& sources) const { return compiled_[index].evaluate(sources); }
+
+private:
+    struct Step {
+        ModCombine rule = ModCombine::Inactive;
+        int sourceIndex = 0;
+        double depth = 0;
+        double magnitude = 0;    // |depth|
+        double centredBase = 0;  // 1 - |depth| / 2
+        double value(const ModSourceValues& sources) const;
+        double apply(double x, const ModSourceValues& sources) const;
+    };
+    struct Compiled {
+        bool counts = false;          // false: the destination is 0
+        // Every step that takes part reads the constant source: the value is
+        // the same for every voice and sample, worked out once.
+        bool isConstant = true;
+        double constantValue = 0;
+        bool firstIsConstant = true;  // a first slot that does not count gives 0 or 1
+        double firstConstant = 0;
+        Step first;
+        int laterCount = 0;
+        std::array<Step, 2> later;
+        double evaluate(const ModSourceValues& sources) const;
+    };
+
+    void compile(int index);
+
+    std::array<ModDestination, kVoiceDestinationCount> settings_;
+    std::array<Compiled, kVoiceDestinationCount> compiled_;
+};
+
+// ---- evaluation, inline for the per-sample path ----
+
+inline double ModMatrix::Step::value(const ModSourceValues& sources) const {
+    const double r = depth * sources.at(sourceIndex);
+    switch (rule) {
+        case ModCombine::OffsetScale: return r + 1.0 - magnitude;
+        case ModCombine::CentredScale: return centredBase + r / 2.0;
+        default: return r;  // Add, Multiply
+    }
+}
+
+inline double ModMatrix::Step::apply(double x, const ModSourceValues& sources) const {
+    const double r = depth * sources.at(sourceIndex);
+    switch (rule) {
+        case ModCombine::Add: return x + r;
+        case ModCombine::OffsetScale: return x * (r + 1.0 - magnitude);
+        case ModCombine::CentredScale: return x * (centredBase + r / 2.0);
+        default: return x * r;  // Multiply
+    }
+}
+
+inline double ModMatrix::Compiled::evaluate(const ModSourceValues& sources) const {
+    if (isConstant) return constantValue;
+    double x = firstIsConstant ? firstConstant : first.value(sources);
+    for (int i = 0; i < laterCount; ++i) x = later[i].apply(x, sources);
+    return x;
+}
+
+}  // namespace vortan

@@ -1,0 +1,106 @@
+// The question box: scripted answers on the offscreen layer, and the box
+// itself answering by its buttons and keys while it holds all input.
+#include "editor/toolkit/MessageBoxOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include "editor/toolkit/COptionMenu.h"
+#include "editor/toolkit/CKickButton.h"
+#include "toolkit/ToolkitFixture.h"
+
+namespace vortan {
+namespace {
+
+using testing::inkBounds;
+using testing::OffscreenFrameTest;
+
+CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+class MessageBoxTest : public OffscreenFrameTest {};
+
+TEST_F(MessageBoxTest, ConfirmGivesTheQueuedAnswersAndCancelWhenNoneIsLeft) {
+    layer.queueConfirmAnswer(true);
+    layer.queueConfirmAnswer(false);
+    EXPECT_TRUE(platform().confirm("Lose current edit?", "Program Edited"));
+    EXPECT_FALSE(platform().confirm("Lose current edit?", "Program Edited"));
+    EXPECT_FALSE(platform().confirm("Lose current edit?", "Program Edited"));
+    ASSERT_EQ(layer.questions().size(), 3u);
+    EXPECT_EQ(layer.questions()[0].text, "Lose current edit?");
+    EXPECT_EQ(layer.questions()[0].caption, "Program Edited");
+}
+
+TEST_F(MessageBoxTest, TheBoxAnswersByItsButtonsAndKeys) {
+    struct Case {
+        const char* name;
+        std::function<void(CFrame&, const MessageBoxOverlay&)> act;
+        std::optional<bool> answer;
+    };
+    const Case cases[] = {
+        {"OK", [&](CFrame& f, const MessageBoxOverlay& b) { layer.click(f, centre(b.okRect())); }, true},
+        {"Cancel", [&](CFrame& f, const MessageBoxOverlay& b) { layer.click(f, centre(b.cancelRect())); }, false},
+        {"Return", [&](CFrame& f, const MessageBoxOverlay&) { layer.pressKey(f, VirtualKey::Return); }, true},
+        {"Escape", [&](CFrame& f, const MessageBoxOverlay&) { layer.pressKey(f, VirtualKey::Escape); }, false},
+        {"pressed on OK, let go elsewhere",
+         [&](CFrame& f, const MessageBoxOverlay& b) {
+             layer.press(f, centre(b.okRect()));
+             layer.release(f, {b.rect().left + 2, b.rect().top + 2});
+         },
+         std::nullopt},
+        {"a click beside the buttons", [&](CFrame& f, const MessageBoxOverlay& b) { layer.click(f, {b.rect().left + 3, b.rect().bottom - 3}); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->openMessageBox("Lose current edit?", "Program Edited", MessageBoxButtons::OkCancel);
+        ASSERT_NE(frame->messageBox(), nullptr);
+        c.act(*frame, *frame->messageBox());
+        EXPECT_EQ(frame->messageBoxAnswer(), c.answer);
+        frame->closeMessageBox();
+    }
+}
+
+TEST_F(MessageBoxTest, TheBoxIsDrawnOverTheViewsAndTakesTheirClicks) {
+    auto* button = frame->addView(std::make_unique<CKickButton>(CRect{0, 0, 300, 200}, &listener, 1, 200, nullptr));
+    frame->idle();
+    const PixelImage before = frame->screenImage();
+    frame->openMessageBox("Lose current edit?", "Program Edited", MessageBoxButtons::OkCancel);
+    const CRect box = frame->messageBox()->rect();
+    EXPECT_EQ(box.intersection(kFrameRect), box);
+    EXPECT_FALSE(inkBounds(frame->screenImage(), box, before.pixel(box.left + 1, box.top + 1)).isEmpty());
+    layer.click(*frame, {5, 5});
+    EXPECT_TRUE(listener.changes.empty()) << "the view under the box gets nothing";
+    frame->closeMessageBox();
+    EXPECT_EQ(frame->screenImage().pixels(), before.pixels()) << "the views show again";
+    layer.click(*frame, {5, 5});
+    EXPECT_EQ(listener.changes.size(), 2u);
+    (void)button;
+}
+
+TEST_F(MessageBoxTest, ABoxWithOkOnlyHasNoCancelButton) {
+    frame->openMessageBox("No file chooser is available.", "File Selector", MessageBoxButtons::Ok);
+    EXPECT_TRUE(frame->messageBox()->cancelRect().isEmpty());
+    layer.click(*frame, centre(frame->messageBox()->okRect()));
+    EXPECT_EQ(frame->messageBoxAnswer(), true);
+}
+
+TEST_F(MessageBoxTest, AQuestionAskedForAMenuChoiceIsNotCoveredByThePopup) {
+    auto* menu = frame->addView(std::make_unique<COptionMenu>(CRect{20, 20, 120, 40}, &listener, 0x6000));
+    menu->addEntry("A 1");
+    menu->addEntry("A 2");
+    frame->idle();
+    bool popupGone = false;
+    listener.onChange = [&](CControl*) {
+        popupGone = frame->popup() == nullptr;
+        layer.queueConfirmAnswer(true);
+        platform().confirm("Lose current edit?", "Program Edited");
+    };
+    layer.click(*frame, {50, 30});
+    const CRect entry = frame->popup()->entryRect(0, 1);
+    layer.click(*frame, centre(entry));
+    EXPECT_TRUE(popupGone);
+    EXPECT_EQ(layer.questions().size(), 1u);
+    EXPECT_EQ(frame->messageBox(), nullptr);
+}
+
+}  // namespace
+}  // namespace vortan

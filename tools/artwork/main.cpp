@@ -1,0 +1,61 @@
+// vortan-artwork OUTPUT_DIR [PREVIEW_DIR]: draws the editor's bitmaps and
+// writes each as OUTPUT_DIR/<resource id>.bmp, and as a PNG copy into
+// PREVIEW_DIR when one is given. The output is the same on every run.
+#include <cairo.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BmpFile.h"
+#include "Painter.h"
+#include "Pictures.h"
+
+namespace {
+
+using namespace vortan::artwork;
+
+struct Resource {
+    int id;
+    std::function<cairo_surface_t*()> draw;
+};
+
+std::vector<Resource> resources() {
+    std::vector<Resource> list{
+        {kBackgroundId, drawBackground},
+        {kBrowserActiveId, [] { return drawBrowserBar(true); }},
+        {kBrowserNormalId, [] { return drawBrowserBar(false); }},
+    };
+    for (int source = 0; source < kSourceCount; ++source) {
+        list.push_back({sourceIconId(source), [source] { return drawSourceIcon(source); }});
+    }
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: vortan-artwork OUTPUT_DIR [PREVIEW_DIR]\n");
+        return 2;
+    }
+    if (!loadFonts()) return 1;
+    const std::string outputDir = argv[1];
+    for (const Resource& resource : resources()) {
+        cairo_surface_t* surface = resource.draw();
+        const std::string name = std::to_string(resource.id);
+        const std::string path = outputDir + "/" + name + ".bmp";
+        bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && writeFile(path, encodeBmp(surface));
+        if (ok && argc == 3) {
+            ok = cairo_surface_write_to_png(surface, (std::string(argv[2]) + "/" + name + ".png").c_str()) ==
+                 CAIRO_STATUS_SUCCESS;
+        }
+        cairo_surface_destroy(surface);
+        if (!ok) {
+            std::fprintf(stderr, "vortan-artwork: cannot write %s\n", name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+// Reading patch files and applying them to the plug-in through its parameters.
+#include "tools/render/PatchFile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "storage/ProgramText.h"
+#include "tools/render/Renderer.h"
+
+namespace vortan::render {
+
+namespace {
+
+// A value read back from the plug-in may differ from the one set only by the
+// float rounding of choice / maxChoice.
+constexpr float kReadBackTolerance = 1.0e-6f;
+
+float clampNormalised(double value, bool& clamped) {
+    if (!(value >= 0.0 && value <= 1.0)) {
+        clamped = true;
+        return value > 1.0 ? 1.0f : 0.0f;  // NaN becomes 0
+    }
+    return static_cast<float>(value);
+}
+
+}  // namespace
+
+float hostValue(const ParameterSpec& spec, ProgramRecord& record, bool& clamped) {
+    switch (spec.kind) {
+        case ParameterKind::Continuous: {
+            const Relaxed<double>* field = valueField(record, spec.index);
+            return field ? clampNormalised(field->load(), clamped) : 0.0f;
+        }
+        case ParameterKind::Choice: {
+            const Relaxed<int32_t>* field = choiceField(record, spec.index);
+            if (field == nullptr || spec.maxChoice <= 0) return 0.0f;
+            return clampNormalised(static_cast<double>(field->load()) / spec.maxChoice, clamped);
+        }
+        case ParameterKind::Companion: {
+            const Relaxed<int32_t>* field = choiceField(record, spec.index);
+            if (field == nullptr) return 0.0f;
+            return clampNormalised(static_cast<double>(field->load()) / kMidiDepthMax, clamped);
+        }
+    }
+    return 0.0f;
+}
+
+Patch patchFromRecord(ProgramRecord& record) {
+    Patch patch;
+    patch.name = record.name;
+    for (const ParameterSpec& spec : kParameterTable) {
+        bool clamped = false;
+        patch.values[spec.index] = hostValue(spec, record, clamped);
+        if (clamped) ++patch.clampedCount;
+    }
+    return patch;
+}
+
+Patch readPatch(const std::filesystem::path& path) {
+    ProgramRecord record;
+    const std::optional<int> read = readProgramFile(path, &record, 1);
+    if (!read) throw RenderError("cannot open the patch file " + path.string());
+    if (*read == 0) throw RenderError(path.string() + " holds no program (it has no NAME line)");
+    return patchFromRecord(record);
+}
+
+void applyPatch(PluginHost& host, int program, const Patch& patch) {
+    vst::AEffect& effect = host.effect();
+    if (effect.numParams != kParameterCount) {
+        throw RenderError("the plug-in has " + std::to_string(effect.numParams) + " parameters, a patch sets " +
+                          std::to_string(kParameterCount));
+    }
+    if (effect.setParameter == nullptr) throw RenderError("the plug-in offers no way to set parameters");
+    selectProgram(host, program);
+    for (const int32_t index : kApplyOrder) effect.setParameter(&effect, index, patch.values[index]);
+    selectProgram(host, program);
+    if (effect.getParameter == nullptr) return;
+    for (int32_t index = 0; index < kParameterCount; ++index) {
+        const float kept = effect.getParameter(&effect, index);
+        if (!(std::fabs(kept - patch.values[index]) <= kReadBackTolerance)) {
+            throw RenderError("the plug-in did not keep the patch's value for parameter " + std::to_string(index) +
+                              " (" + kParameterTable[index].longName + ")");
+        }
+    }
+}
+
+}  // namespace vortan::render
