@@ -108,6 +108,7 @@ void ParameterX::retarget() {
         target = value;
     }
     glideCountdown = kGlideSamples;
+    owner->noteGliding(*this);
 }
 
 void ParameterX::snapTo() {

@@ -68,6 +68,7 @@ public:
     const ParameterKind kind;
     int32_t editorLink = 99;  // not shown in the editor
     int32_t glideCountdown = 0;
+    bool inGlideList = false;  // listed among the plug-in's gliding parameters (audio side)
     Relaxed<int32_t> choice = 0;
     const int32_t maxChoice;
     int32_t choiceMask = 0;

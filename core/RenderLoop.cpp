@@ -32,8 +32,18 @@ bool TarvexVst::takeWholeProgram() {
 }
 
 void TarvexVst::glideStep() {
-    for (ParameterX* d = parameterList; d != nullptr; d = d->next)
+    // Each law writes its own engine values, so the order of the visits does
+    // not matter; parameters that came to rest leave the list.
+    int kept = 0;
+    for (int i = 0; i < glidingCount; ++i) {
+        ParameterX* d = gliding[i];
         if (d->glideOneSample()) applyLaw(*this, *d);
+        if (d->glideCountdown != 0)
+            gliding[kept++] = d;
+        else
+            d->inGlideList = false;
+    }
+    glidingCount = kept;
 }
 
 void TarvexVst::applyControllerWindows(int32_t mask) {

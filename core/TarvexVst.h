@@ -117,6 +117,12 @@ public:
     void releaseControllerWindows();
     // Audio side: one sample of parameter glides.
     void glideStep();
+    // Audio side: d has begun a glide; glideStep visits only such parameters.
+    void noteGliding(ParameterX& d) {
+        if (d.inGlideList) return;
+        d.inGlideList = true;
+        gliding[glidingCount++] = &d;
+    }
     // Audio side: the host's parameter changes since the last block.
     void takePendingParameterChanges();
 
@@ -189,6 +195,8 @@ private:
         std::array<int32_t, kParameterCount> choice{};
     };
     ProgramSnapshot programSnapshot;  // audio side
+    std::array<ParameterX*, kParameterCount> gliding{};  // audio side
+    int glidingCount = 0;
     std::atomic<bool> programEdited{false};
     std::atomic<bool> parametersPending{false};
     std::atomic<bool> sampleRateChanged{false};

@@ -15,11 +15,23 @@ void SpectralMangler::clearRings() {
         rightRing_[i] = 0.0;
     }
     ringIndex_ = 0;
+    silentRun_ = kManglerTapCount;
 }
 
 void SpectralMangler::stepMangler(double& left, double& right) {
     const double* c = coefficients_.load(std::memory_order_relaxed);
     if (c == nullptr) return;
+    if (left == 0.0 && right == 0.0) {
+        if (silentRun_ >= kManglerTapCount) {
+            ringIndex_ = (ringIndex_ + 1) & (kManglerTapCount - 1);
+            left = 0.0;
+            right = 0.0;
+            return;
+        }
+        ++silentRun_;
+    } else {
+        silentRun_ = 0;
+    }
 
     const int newest = ringIndex_;
     leftRing_[newest] = left;

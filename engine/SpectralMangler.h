@@ -33,6 +33,10 @@ private:
     static_assert(std::atomic<const double*>::is_always_lock_free);
 
     int ringIndex_ = 0;  // position of the newest sample
+    // How many of the newest samples written were silent on both channels.
+    // Once the whole ring is silent, the filtered output is exactly 0 and the
+    // sums are skipped until sound arrives again.
+    int silentRun_ = 0;
     double leftRing_[kManglerTapCount] = {};
     double rightRing_[kManglerTapCount] = {};
 };
