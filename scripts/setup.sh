@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev sox locales
   clang libclang-rt-14-dev
   libcairo2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
+  libx11-dev xvfb xauth xdotool
 )
 
 missing=()

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/toolkit/CKickButton.h"
+#include "editor/toolkit/COptionMenu.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace vortan {
@@ -122,6 +126,44 @@ TEST_F(FrameTest, TheScreenShowsBackgroundAndViewsAndRepaintsAreasOnRequest) {
     EXPECT_EQ(frame->screenImage().pixel(15, 15), packPixel(kRed));
     EXPECT_EQ(log, (std::vector<std::string>{"draw view"}));
     (void)view;
+}
+
+TEST_F(FrameTest, AnotherThreadMayMarkViewsDirtyAndSetMenuValuesWhileTheFrameDraws) {
+    // As the audio thread does for MIDI controllers and host automation; run
+    // under ThreadSanitizer this proves the shared state is safe.
+    ProbeView* view = add({0, 0, 10, 10}, "view");
+    auto* menu = frame->addView(std::make_unique<COptionMenu>(CRect{20, 0, 80, 20}, &listener, 0x2007));
+    menu->addEntry("Sine");
+    menu->addEntry("Square");
+    std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    std::thread audio([&] {
+        for (int i = 0; !done.load(); ++i) {
+            view->setDirty();
+            menu->setValue(static_cast<float>(i % 2));
+            menu->setDirty();
+            rounds.fetch_add(1);
+        }
+    });
+    // Draw while the other thread works, however the two are scheduled.
+    for (int i = 0; i < 200 || rounds.load() < 100; ++i) frame->idle();
+    done = true;
+    audio.join();
+    frame->idle();
+    EXPECT_FALSE(view->isDirty());
+    EXPECT_GE(menu->current(), 0);
+    EXPECT_LE(menu->current(), 1);
+}
+
+TEST(OptionMenuValueTest, ValuesThatNameNoEntryLeaveNoCurrentEntry) {
+    COptionMenu menu({}, nullptr, 0);
+    menu.addEntry("only");
+    for (float v : {1e20f, -1e20f, std::numeric_limits<float>::quiet_NaN()}) {
+        menu.setValue(v);
+        EXPECT_EQ(menu.current(), -1) << v;
+    }
+    menu.setValue(0.7f);
+    EXPECT_EQ(menu.current(), 0) << "truncated";
 }
 
 class KickButtonTest : public OffscreenFrameTest {

@@ -126,7 +126,9 @@ TEST(PngEncoderTest, OutputDecodesToThePixelsItWasMadeFrom) {
         ASSERT_TRUE(png.has_value());
         EXPECT_EQ(png->width, width);
         EXPECT_EQ(png->height, height);
-        if (width * height * 3 > 65535) EXPECT_GT(png->storedBlocks, 1);
+        if (width * height * 3 > 65535) {
+            EXPECT_GT(png->storedBlocks, 1);
+        }
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 const size_t i = 3 * (static_cast<size_t>(y) * width + x);
