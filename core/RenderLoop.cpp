@@ -24,8 +24,10 @@ bool TarvexVst::takeWholeProgram() {
         programSnapshot.value[i] = parameters[i]->value;
         programSnapshot.choice[i] = parameters[i]->choice;
     }
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (programSwitchesInProgress.load() != 0 || programVersion.load() != version) return false;
+    // A read-modify-write with release order keeps the copies above from
+    // moving past this second look at the version (a seqlock's read side).
+    const uint32_t after = programVersion.fetch_add(0, std::memory_order_acq_rel);
+    if (programSwitchesInProgress.load() != 0 || after != version) return false;
     for (int32_t index : kApplyOrder)
         parameters[index]->snapToProgramValue(programSnapshot.value[index], programSnapshot.choice[index]);
     return true;

@@ -11,6 +11,10 @@
 
 #include "core/PluginFixture.h"
 
+// The replaced operators pair malloc with free; once inlined, the compiler
+// takes the sized delete for the library's own and warns of a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<long> gCountedAllocations{0};
 thread_local bool gCountAllocations = false;
