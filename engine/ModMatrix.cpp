@@ -76,8 +76,15 @@ void ModMatrix::compile(int index) {
             c.later[c.laterCount++] = step;
         }
     }
-    bool constant = c.firstIsConstant || c.first.sourceIndex == static_cast<int>(ModSource::Unused);
-    for (int i = 0; i < c.laterCount; ++i) constant = constant && c.later[i].sourceIndex == static_cast<int>(ModSource::Unused);
+    const auto reads = [&c](int source) {
+        bool all = c.firstIsConstant || c.first.sourceIndex == static_cast<int>(ModSource::Unused) ||
+                   c.first.sourceIndex == source;
+        for (int i = 0; i < c.laterCount; ++i)
+            all = all && (c.later[i].sourceIndex == static_cast<int>(ModSource::Unused) || c.later[i].sourceIndex == source);
+        return all;
+    };
+    const bool constant = reads(static_cast<int>(ModSource::Unused));
+    c.pitchOnly = reads(static_cast<int>(ModSource::Pitch));
     c.isConstant = false;
     if (!c.counts) {
         c.isConstant = true;
@@ -88,6 +95,13 @@ void ModMatrix::compile(int index) {
         c.isConstant = true;
     }
     compiled_[index] = c;
+    ++generation_;
+    pitchOnlyCount_ = 0;
+    for (int d = 0; d < kVoiceDestinationCount; ++d)
+        if (compiled_[d].pitchOnly) groups_[pitchOnlyCount_++] = d;
+    int varying = pitchOnlyCount_;
+    for (int d = 0; d < kVoiceDestinationCount; ++d)
+        if (!compiled_[d].pitchOnly) groups_[varying++] = d;
 }
 
 }  // namespace vortan

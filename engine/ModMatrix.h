@@ -30,6 +30,18 @@ public:
 
     // The destination's value for one voice's sources.
     double evaluate(int index, const ModSourceValues& sources) const { return compiled_[index].evaluate(sources); }
+    // Whether the destination reads no source but the key pitch (and the
+    // constant): its value changes only when the voice's pitch does.
+    bool readsPitchOnly(int index) const { return compiled_[index].pitchOnly; }
+    // Changes with every change of any setting.
+    uint32_t generation() const { return generation_; }
+
+    // The destinations in two groups: those that read only the key pitch or
+    // nothing at all, and those that read a source changing every sample.
+    int pitchOnlyCount() const { return pitchOnlyCount_; }
+    int pitchOnlyDestination(int i) const { return groups_[i]; }
+    int varyingCount() const { return kVoiceDestinationCount - pitchOnlyCount_; }
+    int varyingDestination(int i) const { return groups_[pitchOnlyCount_ + i]; }
 
 private:
     struct Step {
@@ -47,6 +59,7 @@ private:
         // the same for every voice and sample, worked out once.
         bool isConstant = true;
         double constantValue = 0;
+        bool pitchOnly = true;
         bool firstIsConstant = true;  // a first slot that does not count gives 0 or 1
         double firstConstant = 0;
         Step first;
@@ -59,6 +72,9 @@ private:
 
     std::array<ModDestination, kVoiceDestinationCount> settings_;
     std::array<Compiled, kVoiceDestinationCount> compiled_;
+    uint32_t generation_ = 0;
+    std::array<int, kVoiceDestinationCount> groups_{};
+    int pitchOnlyCount_ = 0;
 };
 
 // ---- evaluation, inline for the per-sample path ----

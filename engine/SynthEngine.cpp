@@ -68,7 +68,22 @@ void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
     s.setLfo1(v.lfos[0].output());
     s.setLfo2(v.lfos[1].output());
     s.setVelocity(note.velocity);
-    auto value = [&](D d) { return modulation.evaluate(static_cast<int>(d), s); };
+    // The eleven destinations; those that read only the key pitch are taken
+    // from the voice's last evaluation while its pitch stays the same.
+    double* values = v.destinationValues.data();
+    if (v.pitchDestinationSource != note.pitchSource || v.pitchDestinationGeneration != modulation.generation()) {
+        for (int i = 0; i < modulation.pitchOnlyCount(); ++i) {
+            const int d = modulation.pitchOnlyDestination(i);
+            values[d] = modulation.evaluate(d, s);
+        }
+        v.pitchDestinationSource = note.pitchSource;
+        v.pitchDestinationGeneration = modulation.generation();
+    }
+    for (int i = 0; i < modulation.varyingCount(); ++i) {
+        const int d = modulation.varyingDestination(i);
+        values[d] = modulation.evaluate(d, s);
+    }
+    auto value = [values](D d) { return values[static_cast<int>(d)]; };
 
     v.oscillator1.stepVortan(kPitchScale * value(D::Vortan1Pitch), kPitchScale * value(D::Vortan1Spectrum),
                              kPitchScale * value(D::FormantPitch));

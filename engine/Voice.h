@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/Envelope.h"
@@ -56,6 +57,12 @@ struct Voice {
     double dcBlockerState = 0.0;
     // Whether the voice is on the active list.
     bool isActive = false;
+    // The destinations' values of the last sample. Those that read only the
+    // key pitch are evaluated again only when the pitch source or the
+    // modulation settings changed.
+    std::array<double, kVoiceDestinationCount> destinationValues{};
+    double pitchDestinationSource = std::numeric_limits<double>::quiet_NaN();
+    uint32_t pitchDestinationGeneration = 0;
 };
 
 }  // namespace vortan
