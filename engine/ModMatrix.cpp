@@ -95,7 +95,7 @@ void ModMatrix::compile(int index) {
         c.isConstant = true;
     }
     compiled_[index] = c;
-    ++generation_;
+    ++generations_[index];
     pitchOnlyCount_ = 0;
     for (int d = 0; d < kVoiceDestinationCount; ++d)
         if (compiled_[d].pitchOnly) groups_[pitchOnlyCount_++] = d;

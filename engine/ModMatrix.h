@@ -33,8 +33,8 @@ public:
     // Whether the destination reads no source but the key pitch (and the
     // constant): its value changes only when the voice's pitch does.
     bool readsPitchOnly(int index) const { return compiled_[index].pitchOnly; }
-    // Changes with every change of any setting.
-    uint32_t generation() const { return generation_; }
+    // Changes with every change of the destination's settings.
+    uint32_t generation(int index) const { return generations_[index]; }
 
     // The destinations in two groups: those that read only the key pitch or
     // nothing at all, and those that read a source changing every sample.
@@ -72,7 +72,7 @@ private:
 
     std::array<ModDestination, kVoiceDestinationCount> settings_;
     std::array<Compiled, kVoiceDestinationCount> compiled_;
-    uint32_t generation_ = 0;
+    std::array<uint32_t, kVoiceDestinationCount> generations_{};
     std::array<int, kVoiceDestinationCount> groups_{};
     int pitchOnlyCount_ = 0;
 };

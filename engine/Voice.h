@@ -62,7 +62,8 @@ struct Voice {
     // modulation settings changed.
     std::array<double, kVoiceDestinationCount> destinationValues{};
     double pitchDestinationSource = std::numeric_limits<double>::quiet_NaN();
-    uint32_t pitchDestinationGeneration = 0;
+    // The settings generation each of those values was evaluated with.
+    std::array<uint32_t, kVoiceDestinationCount> destinationGenerations{};
 };
 
 }  // namespace vortan
