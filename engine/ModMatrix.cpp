@@ -96,6 +96,7 @@ void ModMatrix::compile(int index) {
     }
     compiled_[index] = c;
     ++generations_[index];
+    ++generation_;
     pitchOnlyCount_ = 0;
     for (int d = 0; d < kVoiceDestinationCount; ++d)
         if (compiled_[d].pitchOnly) groups_[pitchOnlyCount_++] = d;

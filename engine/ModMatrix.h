@@ -35,6 +35,8 @@ public:
     bool readsPitchOnly(int index) const { return compiled_[index].pitchOnly; }
     // Changes with every change of the destination's settings.
     uint32_t generation(int index) const { return generations_[index]; }
+    // Changes with every change of any setting.
+    uint32_t generation() const { return generation_; }
 
     // The destinations in two groups: those that read only the key pitch or
     // nothing at all, and those that read a source changing every sample.
@@ -73,6 +75,7 @@ private:
     std::array<ModDestination, kVoiceDestinationCount> settings_;
     std::array<Compiled, kVoiceDestinationCount> compiled_;
     std::array<uint32_t, kVoiceDestinationCount> generations_{};
+    uint32_t generation_ = 0;
     std::array<int, kVoiceDestinationCount> groups_{};
     int pitchOnlyCount_ = 0;
 };

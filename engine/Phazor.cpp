@@ -73,11 +73,11 @@ void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
         h = line_[kLineSize - 1];
     } else {
         const double f = position - i;
-        h = (1 - f) * line_[i] + f * line_[(i + 1) % kLineSize];
+        h = (1 - f) * line_[i] + f * line_[(i + 1) & kLineMask];
     }
 
     line_[writeIndex_] = input + feedback_ * h;
-    writeIndex_ = (writeIndex_ + 1) % kLineSize;
+    writeIndex_ = (writeIndex_ + 1) & kLineMask;
     output_ = h;
 }
 

@@ -21,6 +21,8 @@ public:
     // exceeds kMaxDelay, so at high rates the lowest pitches all share the
     // longest delay instead of their own period.
     static constexpr int kLineSize = 32768;
+    static constexpr int kLineMask = kLineSize - 1;  // indexes wrap by masking
+    static_assert((kLineSize & kLineMask) == 0, "the line length is a power of two");
     static constexpr double kMaxDelay = 32765.0;
     static constexpr double kMaxPitch = 128.0;
     // One period of MIDI key 0, seconds.

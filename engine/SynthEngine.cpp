@@ -72,14 +72,17 @@ void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
     // from the voice's last evaluation while its pitch stays the same.
     double* values = v.destinationValues.data();
     const bool pitchChanged = v.pitchDestinationSource != note.pitchSource;
-    for (int i = 0; i < modulation.pitchOnlyCount(); ++i) {
-        const int d = modulation.pitchOnlyDestination(i);
-        if (pitchChanged || v.destinationGenerations[d] != modulation.generation(d)) {
-            values[d] = modulation.evaluate(d, s);
-            v.destinationGenerations[d] = modulation.generation(d);
+    if (pitchChanged || v.settingsGeneration != modulation.generation()) {
+        for (int i = 0; i < modulation.pitchOnlyCount(); ++i) {
+            const int d = modulation.pitchOnlyDestination(i);
+            if (pitchChanged || v.destinationGenerations[d] != modulation.generation(d)) {
+                values[d] = modulation.evaluate(d, s);
+                v.destinationGenerations[d] = modulation.generation(d);
+            }
         }
+        v.pitchDestinationSource = note.pitchSource;
+        v.settingsGeneration = modulation.generation();
     }
-    v.pitchDestinationSource = note.pitchSource;
     for (int i = 0; i < modulation.varyingCount(); ++i) {
         const int d = modulation.varyingDestination(i);
         values[d] = modulation.evaluate(d, s);

@@ -64,6 +64,7 @@ struct Voice {
     double pitchDestinationSource = std::numeric_limits<double>::quiet_NaN();
     // The settings generation each of those values was evaluated with.
     std::array<uint32_t, kVoiceDestinationCount> destinationGenerations{};
+    uint32_t settingsGeneration = 0;  // the matrix's generation at the last check
 };
 
 }  // namespace vortan
