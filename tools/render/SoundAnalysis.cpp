@@ -147,6 +147,14 @@ Timing decayTime(std::span<const float> peaks, int64_t release, int sampleRate) 
     return {TimingState::Measured, static_cast<double>(last + 1 - release) / sampleRate};
 }
 
+SoundFlags flagsFor(const SignalLevels& levels) {
+    SoundFlags flags;
+    flags.clip = levels.clipped > 0;
+    flags.silent = !(levels.peak >= kSilentLevel);
+    flags.nan = levels.nonFinite > 0;
+    return flags;
+}
+
 std::string flagsText(const SoundFlags& flags) {
     std::string text;
     auto add = [&text](bool set, const char* name) {
@@ -176,9 +184,7 @@ SoundReport analyseRender(std::span<const float> interleaved, int channels, int 
     report.centroidHz =
         spectralCentroid(std::span<const float>(mono).subspan(heldStart, heldEnd - heldStart), sampleRate);
 
-    report.flags.clip = report.levels.clipped > 0;
-    report.flags.silent = !(report.levels.peak >= kSilentLevel);
-    report.flags.nan = report.levels.nonFinite > 0;
+    report.flags = flagsFor(report.levels);
     return report;
 }
 

@@ -60,6 +60,8 @@ struct SoundFlags {
     bool nan = false;
 };
 std::string flagsText(const SoundFlags& flags);  // "CLIP SILENT NAN", or empty
+// The flags of a render from its levels.
+SoundFlags flagsFor(const SignalLevels& levels);
 
 struct SoundReport {
     SignalLevels levels;

@@ -48,6 +48,12 @@ struct SurveyEntry {
     std::string pngFile;
     SoundReport report;
     bool rendered = false;
+    // The program's demo song (built-in programs only).
+    bool demoRendered = false;
+    bool demoEnded = false;  // the song ended within the time limit
+    double demoSeconds = 0;  // length of the demo render
+    SignalLevels demoLevels;
+    std::string demoWavFile;
     std::string note;  // what went wrong or was left out
 };
 
