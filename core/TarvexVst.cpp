@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "core/CopyText.h"
 #include "core/Laws.h"
+#include "editor/Buttons.h"
+#include "editor/Dropdown.h"
+#include "editor/ProgramBrowser.h"
+#include "editor/TarvexVstEditor.h"
+#include "editor/ValueControl.h"
 #include "storage/UserBank.h"
 
 namespace vortan {
@@ -43,6 +49,8 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     sampleRate = static_cast<float>(kDefaultSampleRate);
     blockSize = kDefaultBlockSize;
     buildEngine();
+    // The editor registers itself with the base, which owns it from now on.
+    editorObject = new TarvexVstEditor(*this);
     buildUserBankPath(userBankPath);
     for (int s = 0; s < kControllerSlots; ++s) controllerNumber[s] = kDefaultControllerNumbers[s];
 
@@ -55,6 +63,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     clipboardProgram->owner = this;
 
     buildParameterTable();
+    programBrowser = std::make_unique<ProgramBrowser>(*this);
 
     resetRequested.store(true);
     curProgramIndex = 0;
@@ -76,7 +85,31 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     setVersion(kEffectVersion);
 }
 
-TarvexVst::~TarvexVst() = default;
+TarvexVst::~TarvexVst() {
+    // The editor goes first: a window the host left open holds views of the
+    // element records.
+    setEditor(nullptr);
+    editorObject = nullptr;
+    platform = nullptr;
+    releaseEditorElements();
+}
+
+namespace {
+template <typename Element>
+void deleteList(Element*& head) {
+    while (head != nullptr) delete std::exchange(head, head->next);
+}
+}  // namespace
+
+void TarvexVst::releaseEditorElements() {
+    draggedGraph = nullptr;
+    deleteList(modulatedControls);
+    deleteList(plainControls);
+    deleteList(buttonList);
+    deleteList(midiContList);
+    deleteList(dropdownList);
+    deleteList(helpList);
+}
 
 void TarvexVst::buildEngine() {
     synth = std::make_unique<SynthEngine>();
@@ -183,6 +216,7 @@ void TarvexVst::markProgramEdited() {
 
 void TarvexVst::setProgramName(const char* name) {
     currentRecord().setName(name);
+    programBrowserDirty.store(true);
     updateDisplay();
 }
 
@@ -228,14 +262,17 @@ int32_t TarvexVst::canDo(const char* text) {
 
 int32_t TarvexVst::getPlugCategory() { return kSynthCategory; }
 
-intptr_t TarvexVst::vendorSpecific(int32_t index, intptr_t value, void*, float) {
+intptr_t TarvexVst::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
     // Only requests that carry our unique ID are ours; hosts send others.
     if (index != kUniqueId) return 0;
     switch (value) {
         case kVendorToggleDemo: return demoPlayer.toggleDemo() ? 1 : 0;
         case kVendorToggleDemoAuto: return demoPlayer.toggleDemoAuto() ? 1 : 0;
         case kVendorIsDemoPlaying: return demoPlayer.isPlaying() ? 1 : 0;
-        default: return 0;
+        default:
+            if (value >= kVendorEditorFirst && value <= kVendorEditorLast && editorObject != nullptr)
+                return editorObject->scripted(value, ptr, opt) ? 1 : 0;
+            return 0;
     }
 }
 

@@ -31,8 +31,41 @@ constexpr double kResetFade = 0.99609375;  // 255/256 per frame of a reset block
 constexpr intptr_t kVendorToggleDemo = 1;
 constexpr intptr_t kVendorToggleDemoAuto = 2;
 constexpr intptr_t kVendorIsDemoPlaying = 3;
+// Scripted input for an editor opened offscreen (effEditOpen with a null
+// parent), for tests and screenshots: each answers 1 when done and 0 when the
+// editor is not open offscreen (or the data is not understood). Points are
+// window pixels; buttons are 1 (left) or 4 (right).
+constexpr intptr_t kVendorEditorPress = 10;    // ptr: EditorPointerInput {x, y, buttons}
+constexpr intptr_t kVendorEditorMove = 11;     // ptr: EditorPointerInput; the pressed buttons stay held
+constexpr intptr_t kVendorEditorRelease = 12;  // ptr: EditorPointerInput; the held buttons come up
+constexpr intptr_t kVendorEditorType = 13;     // ptr: terminated Latin-1 text, typed character by character
+// ptr: a key name: "Return", "Escape", "Tab", "Backspace", "Delete", "Left",
+// "Right", "Up", "Down", "Home" or "End".
+constexpr intptr_t kVendorEditorKey = 14;
+constexpr intptr_t kVendorEditorAnswer = 15;   // opt: the next question's answer, non-zero OK, 0 Cancel
+// ptr: a terminated file path. Writes the open window's picture (offscreen or
+// not) as a PNG file; 1 when it was written.
+constexpr intptr_t kVendorEditorSnapshot = 16;
+constexpr intptr_t kVendorEditorFirst = kVendorEditorPress;
+constexpr intptr_t kVendorEditorLast = kVendorEditorSnapshot;
+
+// The data of the pointer requests: the same layout in the plug-in and in the host tool.
+struct EditorPointerInput {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t buttons = 0;
+};
 
 using ProgramBank = std::array<ProgramRecord, kProgramCount>;
+
+class TarvexVstEditor;
+struct ProgramBrowser;
+class ControlDescriptor;
+class GraphModel;
+class Button;
+class MidiContEntry;
+class Dropdown;
+class HelpEntry;
 
 // Threads. Host and editor calls (parameters, programs, names) may come from
 // any host thread; processReplacing and processEvents from the audio thread.
@@ -71,7 +104,8 @@ public:
     int32_t canDo(const char* text) override;
     int32_t getPlugCategory() override;
     // Private requests under the unique ID: 1 presses "Demo", 2 "Demo Auto",
-    // 3 asks whether a demo is playing.
+    // 3 asks whether a demo is playing; 10 to 16 script an offscreen editor
+    // (see kVendorEditorPress).
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Programs.
@@ -101,6 +135,21 @@ public:
     // Set whenever the program browser has something new to show; the editor
     // clears it when it redraws.
     std::atomic<bool> programBrowserDirty{true};
+
+    // The editor and the records of its elements (user-interface thread).
+    // The editor is owned by the base (setEditor). Each element list is singly
+    // linked in creation order and owned here; the views of the elements
+    // exist only while the editor window is open.
+    TarvexVstEditor& editor() { return *editorObject; }
+    ControlDescriptor* modulatedControls = nullptr;
+    ControlDescriptor* plainControls = nullptr;
+    Button* buttonList = nullptr;
+    MidiContEntry* midiContList = nullptr;
+    Dropdown* dropdownList = nullptr;
+    HelpEntry* helpList = nullptr;
+    std::unique_ptr<ProgramBrowser> programBrowser;
+    // The graph of the value control being dragged; null when no drag is in progress.
+    GraphModel* draggedGraph = nullptr;
 
     // Parameters.
     ParameterX* parameter(int32_t index) {
@@ -145,7 +194,7 @@ public:
     Relaxed<int32_t> learnTarget = -1;
     Relaxed<int32_t> learnCandidate = -1;
     Relaxed<int32_t> learnCandidateValue = 0;
-    Relaxed<bool> helpShowing = false;
+    Relaxed<bool> helpShowing = false;  // a help page is displayed
     Relaxed<bool> clipboardFull = false;
     std::unique_ptr<ProgramRecord> clipboardProgram;
 
@@ -175,7 +224,10 @@ private:
     void controlChange(int number, int value);
     void learnController(int number, int value);
 
+    void releaseEditorElements();
+
     std::unique_ptr<SynthEngine> synth;
+    TarvexVstEditor* editorObject = nullptr;
     PlatformServices* platform = nullptr;
     DemoPlayer demoPlayer{*this};
     std::atomic<ProgramRecord*> currentProgram{nullptr};

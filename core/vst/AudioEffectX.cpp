@@ -116,6 +116,9 @@ void AudioEffectX::setFlag(int32_t flag, bool state) {
 
 intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     char* text = static_cast<char*>(ptr);
+    const bool editorCall = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle;
+    // effProcessEvents belongs to the audio path, which must not reach the editor.
+    if (editor_ != nullptr && !editorCall && opcode != effProcessEvents) editor_->hostCalled();
     switch (opcode) {
         case effOpen: open(); return 0;
         case effSetProgram:

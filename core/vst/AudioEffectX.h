@@ -28,13 +28,21 @@ struct EditorRect {
 };
 
 // The editor side of the interface; a plug-in without one leaves it null.
+// The host calls getRect, open, close and idle from its user-interface thread.
 class EditorInterface {
 public:
     virtual ~EditorInterface() = default;
+    // The window's size, valid before open and after; false when there is none.
     virtual bool getRect(EditorRect** rect) = 0;
+    // parentWindow is the host's window (an X11 Window id on Linux), or null.
     virtual bool open(void* parentWindow) = 0;
     virtual void close() = 0;
     virtual void idle() = 0;
+    // Any other dispatcher call, on whatever thread the host makes it (never
+    // from the audio thread's effProcessEvents). Hosts that idle the editor
+    // seldom still call the plug-in now and then on their user-interface
+    // thread; an open editor may take its window events there.
+    virtual void hostCalled() {}
 };
 
 // Threads: the host calls the dispatcher from its user-interface thread, and

@@ -61,7 +61,10 @@ std::vector<std::string> fileChooserArguments(FileChooserProgram program, const 
     // An absolute path: it cannot start with "-".
     args.push_back(save ? proposedPath(request, folder) : folder);
     std::string filters;
-    for (const FileType& type : request.types) filters += (filters.empty() ? "" : "\n") + filterFor(program, type);
+    for (const FileType& type : request.types) {
+        if (!filters.empty()) filters += '\n';
+        filters += filterFor(program, type);
+    }
     if (!filters.empty()) args.push_back(filters);
     args.push_back("--title");
     args.push_back(request.title);

@@ -17,7 +17,8 @@ constexpr double kRate = 44100;
 constexpr double kMaxSongSeconds = 40;
 constexpr double kFadeSeconds = 10;      // the longest release time
 constexpr float kSilentPeak = 0.001f;    // -60 dBFS
-constexpr float kFadeRatio = 0.5f;       // released notes fall at least 6 dB in kFadeSeconds
+constexpr float kFadeRatio = 0.5f;
+constexpr uint32_t kSeed = 20261218;       // released notes fall at least 6 dB in kFadeSeconds
 
 class DemoSongsPlay : public PluginObjectTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -47,6 +48,9 @@ TEST_P(DemoSongsPlay, DemoOfEveryProgramPlaysCleanly) {
 #endif
     for (int program = GetParam() * kProgramsPerShard; program < (GetParam() + 1) * kProgramsPerShard; ++program) {
         SCOPED_TRACE("program " + std::to_string(program));
+        // Random LFO phases and sample-and-hold steps come from a generator
+        // seeded from the clock; a fixed seed makes every run the same.
+        plugin->engine().random.seed(kSeed);
         plugin->setProgram(program);
         render(kBlock);  // the reset block
         ASSERT_EQ(plugin->vendorSpecific(kUniqueId, kVendorToggleDemo, nullptr, 0), 1);
@@ -62,7 +66,7 @@ TEST_P(DemoSongsPlay, DemoOfEveryProgramPlaysCleanly) {
         float fadedPeak = endPeak;
         for (double tail = 0; tail < kFadeSeconds; tail += kBlock / kRate) fadedPeak = renderPeak();
         EXPECT_LE(fadedPeak, endPeak * kFadeRatio + kSilentPeak) << "the demo does not fade after its end";
-        EXPECT_LE(peak, 1.0f) << "the demo clips";
+        EXPECT_LE(peak, 1.0f) << "the demo clips: peak " << peak;
         EXPECT_GT(peak, kSilentPeak) << "the demo is silent";
         EXPECT_GT(seconds, 1.0);
     }

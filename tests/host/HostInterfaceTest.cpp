@@ -21,11 +21,8 @@ TEST_F(PluginTest, RecordShowsIdentityAndCounts) {
     EXPECT_FLOAT_EQ(effect->ioRatio, 1.0f);
     EXPECT_NE(effect->processReplacing, nullptr);
     EXPECT_EQ(effect->processDoubleReplacing, nullptr);
-    // No editor yet: a host must never be offered a window that cannot open.
-    EXPECT_EQ(effect->flags, effFlagsCanReplacing | effFlagsIsSynth);
-    char* rect = nullptr;
-    EXPECT_EQ(dispatch(effEditGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(dispatch(effEditOpen), 0);
+    // The editor exists from construction on, so the host may offer its window.
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth);
 }
 
 TEST_F(PluginTest, DispatcherAnswersIdentityQueries) {

@@ -37,7 +37,27 @@ ParameterSetting parseParameter(const std::string& text) {
     return setting;
 }
 
+constexpr int kMaxCoordinate = 32767;  // editor rectangles are 16-bit
+
 }  // namespace
+
+std::vector<int> parseCoordinates(const std::string& text, const std::string& option, std::size_t count) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == ',') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    if (parts.size() != count) {
+        throw UsageError(option + " expects " + std::to_string(count) + " numbers separated by commas, not \"" + text +
+                         "\"");
+    }
+    std::vector<int> values;
+    for (const std::string& part : parts) values.push_back(parseInRange<int>(part, option, 0, kMaxCoordinate));
+    return values;
+}
 
 ProgramRange parseProgramRange(const std::string& text) {
     const std::size_t dash = text.find('-');
@@ -64,12 +84,18 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         line.command = Command::Render;
     } else if (command == "survey") {
         line.command = Command::Survey;
+    } else if (command == "editor") {
+        line.command = Command::Editor;
+    } else if (command == "demo") {
+        line.command = Command::Demo;
     } else {
         throw UsageError("unknown command \"" + command + "\"");
     }
 
     const bool render = line.command == Command::Render;
     const bool survey = line.command == Command::Survey;
+    const bool editor = line.command == Command::Editor;
+    const bool demo = line.command == Command::Demo;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -83,7 +109,16 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
             if (!survey) throw UsageError(argument + " belongs to the survey command");
         };
         auto renderOrSurvey = [&] {
-            if (!render && !survey) throw UsageError(argument + " belongs to the render and survey commands");
+            if (!render && !survey && !demo) throw UsageError(argument + " belongs to the render and survey commands");
+        };
+        auto editorOnly = [&] {
+            if (!editor) throw UsageError(argument + " belongs to the editor command");
+        };
+        auto editorStep = [&](EditorStepKind kind) -> EditorStep& {
+            editorOnly();
+            line.editorSteps.push_back({});
+            line.editorSteps.back().kind = kind;
+            return line.editorSteps.back();
         };
         if (argument == "--json" && line.command == Command::Info) {
             line.json = true;
@@ -91,16 +126,38 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
             renderOnly();
             line.midiPath = value();
         } else if (argument == "-o" || argument == "--output") {
-            renderOrSurvey();
-            if (render) {
-                line.outputPath = value();
-            } else {
+            if (!editor) renderOrSurvey();
+            if (survey) {
                 line.survey.outputFolder = value();
+            } else {
+                line.outputPath = value();
             }
         } else if (argument == "--program") {
-            renderOnly();
+            if (!editor) renderOnly();
             line.program = value();
+        } else if (argument == "--click" || argument == "--right-click") {
+            EditorStep& step = editorStep(argument == "--click" ? EditorStepKind::Click : EditorStepKind::RightClick);
+            const std::vector<int> at = parseCoordinates(value(), argument, 2);
+            step.x = at[0];
+            step.y = at[1];
+        } else if (argument == "--drag") {
+            EditorStep& step = editorStep(EditorStepKind::Drag);
+            const std::vector<int> at = parseCoordinates(value(), argument, 4);
+            step.x = at[0];
+            step.y = at[1];
+            step.toX = at[2];
+            step.toY = at[3];
+        } else if (argument == "--type") {
+            editorStep(EditorStepKind::Type).text = value();
+        } else if (argument == "--key") {
+            editorStep(EditorStepKind::Key).text = value();
+        } else if (argument == "--answer") {
+            EditorStep& step = editorStep(EditorStepKind::Answer);
+            const std::string& answer = value();
+            if (answer != "ok" && answer != "cancel") throw UsageError("--answer expects ok or cancel, not \"" + answer + "\"");
+            step.ok = answer == "ok";
         } else if (argument == "--patch") {
+            if (demo) throw UsageError("--patch belongs to the render and survey commands");
             renderOrSurvey();
             line.patchPath = value();
             line.survey.patchFile = line.patchPath;
@@ -124,6 +181,8 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
             line.render.tailSeconds = parseInRange(value(), argument, 0.0, kMaxRenderSeconds);
         } else if (argument.starts_with("-") && argument.size() > 1) {
             throw UsageError("unknown option " + argument);
+        } else if (demo && !line.program) {
+            line.program = argument;
         } else if (line.pluginPath.empty()) {
             line.pluginPath = argument;
         } else {
@@ -132,6 +191,8 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     }
     if (render && line.midiPath.empty()) throw UsageError("render needs --midi FILE.mid");
     if (render && line.outputPath.empty()) throw UsageError("render needs -o OUT.wav");
+    if (editor && line.outputPath.empty()) throw UsageError("editor needs -o OUT.png");
+    if (demo && !line.program) throw UsageError("demo needs a program number or name");
     if (survey) {
         if (!line.survey.patchFile.empty() && !line.survey.patchFolder.empty()) {
             throw UsageError("survey takes --patch FILE or --patches DIR, not both");
@@ -152,6 +213,9 @@ std::string usageText() {
            "                       [--set INDEX=VALUE ...] [--rate HZ] [--block FRAMES] [--tail SECONDS] [PLUGIN]\n"
            "  vortan-render survey [-o DIR] [--patches DIR | --patch FILE.ppp] [--programs A-B]\n"
            "                       [--rate HZ] [--block FRAMES] [PLUGIN]\n"
+           "  vortan-render demo PROGRAM [-o OUT.wav] [--rate HZ] [--block FRAMES] [PLUGIN]\n"
+           "  vortan-render editor [--program N|NAME] [--click X,Y | --right-click X,Y | --drag X1,Y1,X2,Y2 |\n"
+           "                       --type TEXT | --key NAME | --answer ok|cancel ...] -o OUT.png [PLUGIN]\n"
            "\n"
            "PLUGIN defaults to vortan.so beside this program.\n"
            "  --program   a program number, or a program name (case does not matter)\n"
@@ -170,6 +234,13 @@ std::string usageText() {
            "  --programs  the programs to survey (default 0-" + std::to_string(kSurveyDefaultLastProgram) +
            "), or positions in the patch list\n"
            "  --patches   survey every .ppp file of DIR in name order instead of the built-in programs\n"
+           "editor opens the plug-in's editor offscreen, replays the input in the order given and writes\n"
+           "  the window as a PNG (The Vortan only: it takes the input through private requests).\n"
+           "  --click, --right-click  a press and release at X,Y (window pixels)\n"
+           "  --drag      a left press at X1,Y1, moves to X2,Y2 and the release there\n"
+           "  --type      text typed into whatever has the keyboard\n"
+           "  --key       one key: Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End\n"
+           "  --answer    the answer to the next question the editor asks (without one: cancel)\n"
            "Renders longer than " + std::to_string(static_cast<int>(kMaxRenderSeconds / 60)) +
            " minutes are refused. The output is a stereo 32-bit float WAV.\n"
            "Exit status: 0 success (flags in a survey's table included), 1 failure, 2 bad command line.\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/render/EditorShot.h"
 #include "tools/render/Renderer.h"
 #include "tools/render/Survey.h"
 
@@ -18,7 +19,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Info, Render, Survey };
+enum class Command { Help, Info, Render, Survey, Editor, Demo };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -26,11 +27,12 @@ struct CommandLine {
     bool json = false;
     std::string midiPath;
     std::string outputPath;
-    std::optional<std::string> program;  // number or name
+    std::optional<std::string> program;  // number or name (demo: its first argument)
     std::string patchPath;               // empty: no patch
     std::vector<ParameterSetting> parameters;
     RenderSettings render;
     SurveySettings survey;  // the survey's own options; rate and block come from `render`
+    std::vector<EditorStep> editorSteps;  // the editor command's input, in order
 };
 
 // `arguments` without the program name. Throws UsageError.
@@ -38,6 +40,9 @@ CommandLine parseCommandLine(std::span<const std::string> arguments);
 
 // "A-B" (inclusive) or "A". Throws UsageError.
 ProgramRange parseProgramRange(const std::string& text);
+
+// count window coordinates "X,Y[,...]", each 0 .. 32767. Throws UsageError.
+std::vector<int> parseCoordinates(const std::string& text, const std::string& option, std::size_t count);
 
 std::string usageText();
 

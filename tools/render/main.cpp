@@ -1,5 +1,6 @@
 // vortan-render: a command-line VST 2.4 host that describes a plug-in, renders
-// a MIDI file through it to a WAV file, or surveys all its programs.
+// a MIDI file through it to a WAV file, surveys all its programs, or takes a
+// screenshot of its editor.
 #include <unistd.h>
 
 #include <cmath>
@@ -12,12 +13,15 @@
 #include <vector>
 
 #include "tools/render/CommandLine.h"
+#include "tools/render/DemoRender.h"
+#include "tools/render/EditorShot.h"
 #include "tools/render/EventSchedule.h"
 #include "tools/render/MidiFile.h"
 #include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PluginInfo.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/SoundAnalysis.h"
 #include "tools/render/Survey.h"
 #include "tools/render/WavWriter.h"
 
@@ -130,6 +134,35 @@ int runRender(const CommandLine& line) {
     return 0;
 }
 
+int runEditor(const CommandLine& line) {
+    PluginHost host(line.pluginPath, kInfoSampleRate, kInfoBlockSize);
+    if (line.program) selectProgram(host, findProgram(host, *line.program));
+    const EditorShotSummary summary = runEditorShot(host, line.editorSteps, line.outputPath);
+    std::printf("wrote %s: the editor window, %d x %d, after %zu input steps\n", line.outputPath.c_str(),
+                summary.width, summary.height, summary.steps);
+    return 0;
+}
+
+int runDemo(const CommandLine& line) {
+    PluginHost host(line.pluginPath, line.render.sampleRate, line.render.blockSize);
+    const int program = findProgram(host, *line.program);
+    const std::string name = host.text(vortan::vst::effGetProgramNameIndexed, program, -1).text;
+    const std::string path = line.outputPath.empty() ? surveyFileStem(program, name) + "-demo.wav" : line.outputPath;
+    const DemoRender demo = renderDemo(host, program);
+    if (!demo.started) throw RenderError("the plug-in does not play demos");
+    const int64_t frames = static_cast<int64_t>(demo.interleaved.size() / kWavChannels);
+    WavWriter output(path, line.render.sampleRate, kWavChannels);
+    output.write(demo.interleaved.data(), frames);
+    output.commit();
+    const SignalLevels levels = measureLevels(demo.interleaved);
+    std::printf("wrote %s: the demo of program %d '%s', %.1f s%s\n", path.c_str(), program, name.c_str(),
+                static_cast<double>(frames) / line.render.sampleRate,
+                demo.songEnded ? "" : " (cut at the time limit)");
+    std::printf("peak %.1f dBFS, RMS %.1f dBFS %s\n", toDbfs(levels.peak), toDbfs(levels.rms),
+                flagsText(flagsFor(levels)).c_str());
+    return 0;
+}
+
 int runSurvey(const CommandLine& line) {
     const std::string plugin = line.pluginPath;
     const HostFactory makeHost = [&plugin](int sampleRate, int blockSize) {
@@ -162,6 +195,8 @@ int main(int argc, char** argv) {
         switch (line.command) {
             case Command::Info: return runInfo(line);
             case Command::Survey: return runSurvey(line);
+            case Command::Editor: return runEditor(line);
+            case Command::Demo: return runDemo(line);
             default: return runRender(line);
         }
     } catch (const std::exception& error) {
