@@ -38,11 +38,15 @@ void TarvexVst::loadPatchFromFile() {
     // Fields the file leaves out keep their values; further programs in the
     // file are ignored.
     if (!readProgramFile(path, &currentRecord(), 1)) return;
+    takeLoadedProgram();
+}
+
+void TarvexVst::takeLoadedProgram() {
     programEdited.store(false);
     programBrowserDirty.store(true);
     applyProgram(currentRecord(), false);
-    demoPlayer.selectDemoSong(curProgramIndex);
     updateDisplay();
+    demoPlayer.selectDemoSong(curProgramIndex);
 }
 
 void TarvexVst::savePatchToFile() {
@@ -56,11 +60,7 @@ void TarvexVst::savePatchToFile() {
 void TarvexVst::loadFromClipboard() {
     if (!clipboardFull || !confirmLoseEdit()) return;
     currentRecord() = *clipboardProgram;
-    programEdited.store(false);
-    programBrowserDirty.store(true);
-    applyProgram(currentRecord(), false);
-    updateDisplay();
-    demoPlayer.selectDemoSong(curProgramIndex);
+    takeLoadedProgram();
 }
 
 void TarvexVst::copyToClipboard() {

@@ -213,6 +213,9 @@ private:
     void buildParameterTable();
     // Audio side: engine reset and the whole-program hand-over.
     void resetEngine();
+    // After a load into the current program: the edit mark goes, the engine
+    // takes the whole program (without a reset block), the demo follows.
+    void takeLoadedProgram();
     // Reads all 144 host-side values; applies them when no program was being
     // written meanwhile. Returns whether it applied them.
     bool takeWholeProgram();

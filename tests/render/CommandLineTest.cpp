@@ -31,6 +31,16 @@ TEST(CommandLineTest, RenderOptionsAreRead) {
     EXPECT_EQ(line.render.blockSize, 100);
     EXPECT_DOUBLE_EQ(line.render.tailSeconds, 0.5);
 
+    // demo: the program first, then the plug-in.
+    const CommandLine demo =
+        parseCommandLine(std::vector<std::string>{"demo", "space bagpipe", "-o", "x.wav", "--rate", "48000", "p.so"});
+    EXPECT_EQ(demo.command, Command::Demo);
+    ASSERT_TRUE(demo.program.has_value());
+    EXPECT_EQ(*demo.program, "space bagpipe");
+    EXPECT_EQ(demo.outputPath, "x.wav");
+    EXPECT_EQ(demo.pluginPath, "p.so");
+    EXPECT_EQ(demo.render.sampleRate, 48000);
+
     const CommandLine info = parseCommandLine(std::vector<std::string>{"info", "--json"});
     EXPECT_EQ(info.command, Command::Info);
     EXPECT_TRUE(info.json);
@@ -62,6 +72,11 @@ TEST(CommandLineTest, NonsenseIsAUsageError) {
         {"render", "--midi", "x.mid", "-o", "x.wav", "a.so", "b.so"},
         {"info", "--midi", "x.mid"},
         {"info", "--verbose"},
+        {"demo"},
+        {"demo", "3", "--midi", "x.mid"},
+        {"demo", "3", "--patch", "x.ppp"},
+        {"demo", "3", "--set", "3=0.5"},
+        {"demo", "3", "a.so", "b.so"},
     };
     for (const auto& arguments : cases) {
         std::string joined;

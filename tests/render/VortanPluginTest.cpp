@@ -11,6 +11,8 @@
 
 #include "tests/render/MidiBytes.h"
 #include "core/ParameterTable.h"
+#include "tools/render/DemoRender.h"
+#include "tools/render/SoundAnalysis.h"
 #include "tools/render/EventSchedule.h"
 #include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
@@ -136,6 +138,27 @@ TEST(VortanPluginTest, SurveyOfTwoPrograms) {
     EXPECT_TRUE(std::filesystem::exists(settings.outputFolder / kSurveyTableFile));
     EXPECT_TRUE(std::filesystem::exists(settings.outputFolder / kSurveyJsonFile));
     std::filesystem::remove_all(settings.outputFolder);
+}
+
+}  // namespace
+}  // namespace vortan::render
+
+namespace vortan::render {
+namespace {
+
+// A demo through the real plug-in: it starts, ends by itself and is audible.
+TEST(VortanPluginDemoTest, DemoOfTheFirstProgramEndsAndSounds) {
+    const char* path = std::getenv("VORTAN_PLUGIN");
+    if (path == nullptr) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    PluginHost host(path, 44100, 512);
+    const DemoRender demo = renderDemo(host, 0);
+    EXPECT_TRUE(demo.started);
+    EXPECT_TRUE(demo.songEnded);
+    EXPECT_GT(demo.songSeconds, 2.0);
+    EXPECT_LT(demo.songSeconds, 31.0);
+    const SignalLevels levels = measureLevels(demo.interleaved);
+    const SoundFlags flags = flagsFor(levels);
+    EXPECT_FALSE(flags.clip || flags.silent || flags.nan) << flagsText(flags);
 }
 
 }  // namespace
