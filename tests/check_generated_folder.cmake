@@ -1,0 +1,23 @@
+# Fails unless TOOL, run into WORK_DIR, writes exactly the files matching
+# PATTERN (for example *.bmp) that are committed in EXPECTED_DIR, byte for byte:
+#   cmake -DTOOL=... -DEXPECTED_DIR=... -DWORK_DIR=... -DPATTERN=*.mid -P check_generated_folder.cmake
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND ${TOOL} ${WORK_DIR} RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TOOL} failed: ${result}")
+endif()
+file(GLOB produced RELATIVE ${WORK_DIR} ${WORK_DIR}/${PATTERN})
+file(GLOB committed RELATIVE ${EXPECTED_DIR} ${EXPECTED_DIR}/${PATTERN})
+list(SORT produced)
+list(SORT committed)
+if(NOT produced STREQUAL committed)
+  message(FATAL_ERROR "${EXPECTED_DIR} differs: the tool writes [${produced}], the folder holds [${committed}]")
+endif()
+foreach(name ${produced})
+  file(SHA256 ${WORK_DIR}/${name} new)
+  file(SHA256 ${EXPECTED_DIR}/${name} old)
+  if(NOT new STREQUAL old)
+    message(FATAL_ERROR "${EXPECTED_DIR}/${name} differs from what ${TOOL} writes; regenerate it with the tool")
+  endif()
+endforeach()
