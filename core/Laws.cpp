@@ -28,7 +28,7 @@ bool isSemitoneDestination(DestinationId id) {
 ValueText textOf(const ParameterX& d) {
     const double y = d.shownTarget;
     const int32_t c = d.choice;
-    const FieldRef f = d.spec.field;
+    const FieldRef f = d.row.field;
     if (d.isCompanion()) return midiDepthText(c);
     switch (f.member) {
         case FieldMember::Attack: return attackText(y);
@@ -124,7 +124,7 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
 }  // namespace
 
 void applyLaw(TarvexVst& plugin, ParameterX& d) {
-    const FieldRef f = d.spec.field;
+    const FieldRef f = d.row.field;
     if (d.isCompanion()) {
         const int32_t depth = d.engineChoice;
         d.windowWidth = midiDepthWidth(depth);
@@ -161,7 +161,7 @@ void applyLaw(TarvexVst& plugin, ParameterX& d) {
 }
 
 bool lawReadsSampleRate(const ParameterX& d) {
-    switch (d.spec.field.member) {
+    switch (d.row.field.member) {
         case FieldMember::Attack:
         case FieldMember::Decay:
         case FieldMember::Release:
@@ -175,7 +175,7 @@ bool lawReadsSampleRate(const ParameterX& d) {
 }
 
 void updateShownSource(ParameterX& d) {
-    if (d.spec.field.member != FieldMember::Amount) return;
+    if (d.row.field.member != FieldMember::Amount) return;
     // Each amount's source parameter follows it at index + 2.
     d.shownSource = d.owner->parameter(d.index + 2)->choice.load();
 }

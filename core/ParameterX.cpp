@@ -9,7 +9,7 @@
 namespace vortan {
 
 ParameterX::ParameterX(const ParameterSpec& s, TarvexVst* o)
-    : index(s.index), kind(s.kind), maxChoice(s.kind == ParameterKind::Choice ? s.maxChoice : 0), spec(s), owner(o) {}
+    : index(s.index), kind(s.kind), maxChoice(s.kind == ParameterKind::Choice ? s.maxChoice : 0), row(s), owner(o) {}
 
 void ParameterX::markPending() {
     pending.store(true, std::memory_order_release);

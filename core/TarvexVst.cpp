@@ -133,7 +133,7 @@ void TarvexVst::buildParameterTable() {
         previous = d;
     }
     for (auto& d : parameters)
-        if (d->isCompanion()) d->master = parameters[d->spec.master].get();
+        if (d->isCompanion()) d->master = parameters[d->row.master].get();
 }
 
 // ---- Host calls -------------------------------------------------------------
@@ -165,7 +165,7 @@ float TarvexVst::getParameter(int32_t index) {
 
 void TarvexVst::getParameterName(int32_t index, char* text) {
     const ParameterX* d = parameter(index);
-    std::strcpy(text, d != nullptr ? d->spec.shortName : "");
+    std::strcpy(text, d != nullptr ? d->row.shortName : "");
 }
 
 void TarvexVst::getParameterDisplay(int32_t index, char* text) {

@@ -24,24 +24,24 @@ namespace {
 constexpr double kPluginRounding = 0.99;
 int32_t pluginChoice(float x, int32_t max) { return static_cast<int32_t>(x * (max + kPluginRounding)); }
 
-int32_t choiceMaximum(const ParameterSpec& spec) {
-    return spec.kind == ParameterKind::Companion ? kMidiDepthMax : spec.maxChoice;
+int32_t choiceMaximum(const ParameterSpec& row) {
+    return row.kind == ParameterKind::Companion ? kMidiDepthMax : row.maxChoice;
 }
 
 TEST(PatchFileTest, EveryStoredChoiceIsSelectedExactly) {
     int checked = 0;
-    for (const ParameterSpec& spec : kParameterTable) {
-        if (spec.kind == ParameterKind::Continuous) continue;
-        const int32_t max = choiceMaximum(spec);
+    for (const ParameterSpec& row : kParameterTable) {
+        if (row.kind == ParameterKind::Continuous) continue;
+        const int32_t max = choiceMaximum(row);
         for (int32_t stored = 0; stored <= max; ++stored) {
             ProgramRecord record;
-            Relaxed<int32_t>* field = choiceField(record, spec.index);
-            ASSERT_NE(field, nullptr) << spec.longName;
+            Relaxed<int32_t>* field = choiceField(record, row.index);
+            ASSERT_NE(field, nullptr) << row.longName;
             *field = stored;
             bool clamped = false;
-            const float x = hostValue(spec, record, clamped);
+            const float x = hostValue(row, record, clamped);
             EXPECT_FALSE(clamped);
-            EXPECT_EQ(pluginChoice(x, max), stored) << spec.longName << " choice " << stored;
+            EXPECT_EQ(pluginChoice(x, max), stored) << row.longName << " choice " << stored;
             ++checked;
         }
     }

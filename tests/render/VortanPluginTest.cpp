@@ -99,11 +99,11 @@ TEST(VortanPluginTest, PatchValuesAreKeptExactly) {
     for (int variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         ProgramRecord record;
-        for (const ParameterSpec& spec : kParameterTable) {
-            const int32_t max = spec.kind == ParameterKind::Companion ? kMidiDepthMax : spec.maxChoice;
-            if (Relaxed<double>* value = valueField(record, spec.index)) {
+        for (const ParameterSpec& row : kParameterTable) {
+            const int32_t max = row.kind == ParameterKind::Companion ? kMidiDepthMax : row.maxChoice;
+            if (Relaxed<double>* value = valueField(record, row.index)) {
                 *value = variant == 0 ? 1.0 : variant == 1 ? 0.0 : 0.3;
-            } else if (Relaxed<int32_t>* choice = choiceField(record, spec.index)) {
+            } else if (Relaxed<int32_t>* choice = choiceField(record, row.index)) {
                 *choice = variant == 0 ? max : variant == 1 ? max - 1 : max / 2;
             }
         }

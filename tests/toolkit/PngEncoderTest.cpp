@@ -19,7 +19,7 @@ uint32_t bigEndian(const std::vector<uint8_t>& d, size_t at) {
     return (uint32_t{d[at]} << 24) | (uint32_t{d[at + 1]} << 16) | (uint32_t{d[at + 2]} << 8) | d[at + 3];
 }
 
-// Bit by bit, as the PNG specification's sample code computes it.
+// Bit by bit, as the sample code of the PNG standard computes it.
 uint32_t referenceCrc(const uint8_t* data, size_t size) {
     uint32_t c = 0xFFFFFFFF;
     for (size_t i = 0; i < size; ++i) {

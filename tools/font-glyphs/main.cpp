@@ -40,8 +40,8 @@ std::vector<int> coveredCodes() {
 
 // Appends the glyph table and coverage array of one face to out, and its
 // entry in the face table to faces.
-bool writeFace(FT_Face face, const FaceSpec& spec, std::ostringstream& out, std::ostringstream& faces) {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixelSize)) != 0) return false;
+bool writeFace(FT_Face face, const FaceSpec& faceSpec, std::ostringstream& out, std::ostringstream& faces) {
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(faceSpec.pixelSize)) != 0) return false;
     const int ascent = static_cast<int>(face->size->metrics.ascender >> kFixedPointShift);
     const int descent = static_cast<int>(-(face->size->metrics.descender >> kFixedPointShift));
     std::ostringstream glyphs;
@@ -62,16 +62,16 @@ bool writeFace(FT_Face face, const FaceSpec& spec, std::ostringstream& out, std:
         glyphs << "    {" << code << ", " << b.width << ", " << b.rows << ", " << g->bitmap_left << ", "
                << g->bitmap_top << ", " << advance << ", " << offset << "},\n";
     }
-    out << "const GlyphImage kGlyphs" << spec.id << "[] = {\n" << glyphs.str() << "};\n\n";
-    out << "const uint8_t kCoverage" << spec.id << "[] = {";
+    out << "const GlyphImage kGlyphs" << faceSpec.id << "[] = {\n" << glyphs.str() << "};\n\n";
+    out << "const uint8_t kCoverage" << faceSpec.id << "[] = {";
     for (size_t i = 0; i < coverage.size(); ++i) {
         out << (i % kBytesPerLine == 0 ? "\n    " : " ") << static_cast<int>(coverage[i]) << ",";
     }
     if (coverage.empty()) out << "0";
     out << "\n};\n\n";
-    out << "static_assert(sizeof(kGlyphs" << spec.id << ") / sizeof(GlyphImage) == kGlyphCount);\n\n";
-    faces << "    {" << spec.id << ", " << spec.pixelSize << ", " << ascent << ", " << descent << ", kGlyphs" << spec.id
-          << ", kCoverage" << spec.id << "},\n";
+    out << "static_assert(sizeof(kGlyphs" << faceSpec.id << ") / sizeof(GlyphImage) == kGlyphCount);\n\n";
+    faces << "    {" << faceSpec.id << ", " << faceSpec.pixelSize << ", " << ascent << ", " << descent << ", kGlyphs" << faceSpec.id
+          << ", kCoverage" << faceSpec.id << "},\n";
     return true;
 }
 
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     out << "#include \"editor/toolkit/FontData.h\"\n\nnamespace vortan::fontdata {\nnamespace {\n\n";
     bool ok = true;
     std::ostringstream faces;
-    for (const FaceSpec& spec : kFaces) {
-        ok = writeFace(face, spec, out, faces);
+    for (const FaceSpec& faceSpec : kFaces) {
+        ok = writeFace(face, faceSpec, out, faces);
         if (!ok) break;
     }
     FT_Done_Face(face);

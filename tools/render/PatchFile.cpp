@@ -25,19 +25,19 @@ float clampNormalised(double value, bool& clamped) {
 
 }  // namespace
 
-float hostValue(const ParameterSpec& spec, ProgramRecord& record, bool& clamped) {
-    switch (spec.kind) {
+float hostValue(const ParameterSpec& row, ProgramRecord& record, bool& clamped) {
+    switch (row.kind) {
         case ParameterKind::Continuous: {
-            const Relaxed<double>* field = valueField(record, spec.index);
+            const Relaxed<double>* field = valueField(record, row.index);
             return field ? clampNormalised(field->load(), clamped) : 0.0f;
         }
         case ParameterKind::Choice: {
-            const Relaxed<int32_t>* field = choiceField(record, spec.index);
-            if (field == nullptr || spec.maxChoice <= 0) return 0.0f;
-            return clampNormalised(static_cast<double>(field->load()) / spec.maxChoice, clamped);
+            const Relaxed<int32_t>* field = choiceField(record, row.index);
+            if (field == nullptr || row.maxChoice <= 0) return 0.0f;
+            return clampNormalised(static_cast<double>(field->load()) / row.maxChoice, clamped);
         }
         case ParameterKind::Companion: {
-            const Relaxed<int32_t>* field = choiceField(record, spec.index);
+            const Relaxed<int32_t>* field = choiceField(record, row.index);
             if (field == nullptr) return 0.0f;
             return clampNormalised(static_cast<double>(field->load()) / kMidiDepthMax, clamped);
         }
@@ -48,9 +48,9 @@ float hostValue(const ParameterSpec& spec, ProgramRecord& record, bool& clamped)
 Patch patchFromRecord(ProgramRecord& record) {
     Patch patch;
     patch.name = record.name;
-    for (const ParameterSpec& spec : kParameterTable) {
+    for (const ParameterSpec& row : kParameterTable) {
         bool clamped = false;
-        patch.values[spec.index] = hostValue(spec, record, clamped);
+        patch.values[row.index] = hostValue(row, record, clamped);
         if (clamped) ++patch.clampedCount;
     }
     return patch;

@@ -23,7 +23,7 @@ struct Patch {
 // a continuous value as it is, a choice as choice / maxChoice, a MIDI depth as
 // depth / kMidiDepthMax (the plug-in takes trunc(x * (max + 0.99))). Values
 // outside 0..1 are clamped and `clamped` is set.
-float hostValue(const ParameterSpec& spec, ProgramRecord& record, bool& clamped);
+float hostValue(const ParameterSpec& row, ProgramRecord& record, bool& clamped);
 
 Patch patchFromRecord(ProgramRecord& record);
 
