@@ -172,17 +172,10 @@ void BenchPlugin::press(std::span<const int> keys) { sendNotes(keys, kNoteOn, kV
 void BenchPlugin::release(std::span<const int> keys) { sendNotes(keys, kNoteOff, 0); }
 
 void BenchPlugin::sendNotes(std::span<const int> keys, int status, int velocity) {
-    std::vector<MidiEventRecord> events(keys.size());
+    std::vector<MidiEventRecord> events;
+    for (int key : keys) events.push_back(MidiEventRecord::channelMessage(0, status, key, velocity));
     std::vector<const void*> pointers;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        MidiEventRecord& e = events[i];
-        e.type = MidiEventQueue::kMidiEventType;
-        e.byteSize = sizeof(MidiEventRecord);
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(keys[i]);
-        e.midiData[2] = static_cast<char>(velocity);
-        pointers.push_back(&e);
-    }
+    for (const MidiEventRecord& e : events) pointers.push_back(&e);
     vst::HostEventList list;
     list.count = static_cast<int32_t>(pointers.size());
     list.events = pointers.data();

@@ -21,6 +21,9 @@ struct MidiEventRecord {
     char noteOffVelocity = 0;
     char reserved1 = 0;
     char reserved2 = 0;
+
+    // A three-byte channel message due deltaFrames samples into the block.
+    static MidiEventRecord channelMessage(int32_t deltaFrames, int status, int data1, int data2);
 };
 static_assert(sizeof(MidiEventRecord) == 32, "MidiEventRecord must match the host's 32-byte MIDI event");
 
@@ -82,6 +85,17 @@ void MidiEventQueue::dispatchPending(F&& dispatch) {
                  static_cast<int>(static_cast<uint8_t>(entry.midiData[2])));
         entry.deltaFrames = kDispatched;
     }
+}
+
+inline MidiEventRecord MidiEventRecord::channelMessage(int32_t deltaFrames, int status, int data1, int data2) {
+    MidiEventRecord e;
+    e.type = MidiEventQueue::kMidiEventType;
+    e.byteSize = sizeof(MidiEventRecord);
+    e.deltaFrames = deltaFrames;
+    e.midiData[0] = static_cast<char>(status);
+    e.midiData[1] = static_cast<char>(data1);
+    e.midiData[2] = static_cast<char>(data2);
+    return e;
 }
 
 }  // namespace vortan

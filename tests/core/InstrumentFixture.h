@@ -24,14 +24,7 @@ struct Midi {
 };
 
 inline MidiEventRecord midiRecord(const Midi& m) {
-    MidiEventRecord e;
-    e.type = MidiEventQueue::kMidiEventType;
-    e.byteSize = sizeof(MidiEventRecord);
-    e.deltaFrames = m.delta;
-    e.midiData[0] = static_cast<char>(m.status);
-    e.midiData[1] = static_cast<char>(m.data1);
-    e.midiData[2] = static_cast<char>(m.data2);
-    return e;
+    return MidiEventRecord::channelMessage(m.delta, m.status, m.data1, m.data2);
 }
 
 // Host value that selects choice c of a choice parameter running 0..max.

@@ -36,14 +36,7 @@ namespace vortan::test {
 namespace {
 
 MidiEventRecord midi(int32_t delta, int status, int data1, int data2) {
-    MidiEventRecord e;
-    e.type = MidiEventQueue::kMidiEventType;
-    e.byteSize = sizeof(MidiEventRecord);
-    e.deltaFrames = delta;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(data1);
-    e.midiData[2] = static_cast<char>(data2);
-    return e;
+    return MidiEventRecord::channelMessage(delta, status, data1, data2);
 }
 
 class RealTime : public PluginObjectTest {

@@ -17,14 +17,7 @@ struct Released {
 };
 
 MidiEventRecord midiEvent(int deltaFrames, int status, int data1, int data2) {
-    MidiEventRecord e;
-    e.type = MidiEventQueue::kMidiEventType;
-    e.byteSize = sizeof(MidiEventRecord);
-    e.deltaFrames = deltaFrames;
-    e.midiData[0] = static_cast<char>(status);
-    e.midiData[1] = static_cast<char>(data1);
-    e.midiData[2] = static_cast<char>(data2);
-    return e;
+    return MidiEventRecord::channelMessage(deltaFrames, status, data1, data2);
 }
 
 // Runs the queue for a number of samples, as the render loop does, and
