@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TarvexVst.h"
+#include "plugin/TarvexVst.h"
 
 namespace vortan::bench {
 

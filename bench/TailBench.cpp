@@ -85,7 +85,7 @@ int subnormalState(TarvexVst& plugin) {
                                  v.oscillator2.grainOutput(), v.phazor.output()};
         for (double x : values) count += subnormal(x) ? 1 : 0;
     }
-    for (double x : plugin.lastOutput) count += subnormal(x) ? 1 : 0;
+    for (double x : plugin.lastOutput()) count += subnormal(x) ? 1 : 0;
     return count;
 }
 

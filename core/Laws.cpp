@@ -4,7 +4,6 @@
 #include "core/DisplayText.h"
 #include "core/LawMath.h"
 #include "core/ParameterX.h"
-#include "core/TarvexVst.h"
 #include "engine/SynthEngine.h"
 
 namespace vortan {
@@ -123,7 +122,7 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
 
 }  // namespace
 
-void applyLaw(TarvexVst& plugin, ParameterX& d) {
+void applyLaw(ParameterOwner& owner, ParameterX& d) {
     const FieldRef f = d.row.field;
     if (d.isCompanion()) {
         const int32_t depth = d.engineChoice;
@@ -131,10 +130,10 @@ void applyLaw(TarvexVst& plugin, ParameterX& d) {
         d.choiceMask = midiDepthMask(depth);
         return;
     }
-    SynthEngine& engine = plugin.engine();
+    SynthEngine& engine = owner.engine();
     const double x = d.current;
     const int32_t c = d.engineChoice;
-    const double fs = plugin.getSampleRateDouble();
+    const double fs = owner.sampleRateHz();
     switch (f.member) {
         case FieldMember::Portamento: engine.keyboard.setGlideRate(portamentoGlideRate(x, fs)); break;
         case FieldMember::Detune: engine.keyboard.setDetune(detuneSemitones(x)); break;
@@ -154,7 +153,7 @@ void applyLaw(TarvexVst& plugin, ParameterX& d) {
         case FieldMember::Mangler: engine.mangler.selectMangler(c); break;
         case FieldMember::MidiController:
             // Slot 0 is the modulation wheel; these parameters set slots 1..4.
-            plugin.controllerNumber[f.unit + 1] = c;
+            owner.setControllerNumber(f.unit + 1, c);
             break;
         default: applyVoiceSetting(engine, f, x, c, fs); break;
     }
@@ -180,7 +179,7 @@ void updateShownSource(ParameterX& d) {
     d.shownSource = d.owner->parameter(d.index + 2)->choice.load();
 }
 
-void formatDisplayText(const TarvexVst&, const ParameterX& d, char* text, int size) {
+void formatDisplayText(const ParameterOwner&, const ParameterX& d, char* text, int size) {
     static_assert(ValueText::kCapacity == kDisplayTextSize);
     if (size <= 0) return;
     textOf(d).copyTo(text, static_cast<size_t>(size));

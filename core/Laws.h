@@ -3,12 +3,12 @@
 
 namespace vortan {
 
-class TarvexVst;
+class ParameterOwner;
 class ParameterX;
 
 // Writes the engine quantity of d, computed from d.current (continuous) or
 // d.choice. Audio thread, or construction.
-void applyLaw(TarvexVst& plugin, ParameterX& d);
+void applyLaw(ParameterOwner& owner, ParameterX& d);
 
 // Whether d's law depends on the sample rate (it then reruns when the rate changes).
 bool lawReadsSampleRate(const ParameterX& d);
@@ -18,6 +18,6 @@ bool lawReadsSampleRate(const ParameterX& d);
 void updateShownSource(ParameterX& d);
 
 // Formats d's display text from its shown state. Any thread.
-void formatDisplayText(const TarvexVst& plugin, const ParameterX& d, char* text, int size);
+void formatDisplayText(const ParameterOwner& owner, const ParameterX& d, char* text, int size);
 
 }  // namespace vortan

@@ -10,7 +10,6 @@
 namespace vortan {
 
 constexpr int kParameterCount = 144;
-constexpr int kProgramCount = 256;
 constexpr int32_t kMidiDepthMax = 15;
 
 enum class ParameterKind : int32_t { Choice = 0, Continuous = 1, Companion = 2 };

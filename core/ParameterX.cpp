@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "core/Laws.h"
-#include "core/TarvexVst.h"
 
 namespace vortan {
 
-ParameterX::ParameterX(const ParameterSpec& s, TarvexVst* o)
+ParameterX::ParameterX(const ParameterSpec& s, ParameterOwner* o)
     : index(s.index), kind(s.kind), maxChoice(s.kind == ParameterKind::Choice ? s.maxChoice : 0), row(s), owner(o) {}
 
 void ParameterX::markPending() {
@@ -51,13 +50,13 @@ void ParameterX::setFromEditor(double x) {
     updateShownSource(*this);
     markPending();
     storeValue(owner->currentRecord(), index, x);
-    owner->setParameterAutomated(index, static_cast<float>(x));
+    owner->automateParameter(index, static_cast<float>(x));
 }
 
 void ParameterX::setChoiceFromEditor(int32_t v) {
     choice = v;
     storeChoice(owner->currentRecord(), index, v);
-    owner->setParameterAutomated(index, getNormalized());
+    owner->automateParameter(index, getNormalized());
     markPending();
 }
 

@@ -5,12 +5,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/ParameterOwner.h"
 #include "core/ParameterTable.h"
 #include "core/Relaxed.h"
 
 namespace vortan {
-
-class TarvexVst;
 
 constexpr int32_t kGlideSamples = 20000;
 constexpr double kGlideFraction = 0.001;  // of the remaining distance, per sample
@@ -28,7 +27,7 @@ constexpr int kDisplayTextSize = 43;
 // writes text another one reads.
 class ParameterX {
 public:
-    ParameterX(const ParameterSpec& row, TarvexVst* owner);
+    ParameterX(const ParameterSpec& row, ParameterOwner* owner);
     virtual ~ParameterX() = default;
     ParameterX(const ParameterX&) = delete;
     ParameterX& operator=(const ParameterX&) = delete;
@@ -38,7 +37,7 @@ public:
     // A choice or MIDI depth from the editor or from MIDI learning.
     virtual void setChoiceFromEditor(int32_t v);
 
-    // Host side. x is expected in 0..1 (TarvexVst clamps host values).
+    // Host side. x is expected in 0..1 (the owner clamps host values).
     void setNormalized(float x);
     float getNormalized() const;
     // The value the program record holds becomes this parameter's value.
@@ -80,7 +79,7 @@ public:
     double controllerBase = 0;
     double windowWidth = 0;
     const ParameterSpec& row;
-    TarvexVst* const owner;
+    ParameterOwner* const owner;
 
     // What the display text shows: the target a continuous parameter goes to,
     // and for a modulation amount the slot's source at the time of the text.

@@ -18,6 +18,11 @@ protected:
     ~ProgramOwner() = default;
 };
 
+// Bank A (programs 0..127) holds the factory programs, bank B (128..255) the user's.
+constexpr int kProgramsPerBank = 128;
+constexpr int kProgramCount = 2 * kProgramsPerBank;
+constexpr int kFirstUserProgram = kProgramsPerBank;
+
 constexpr int kProgramNameLength = 24;  // characters used of the name, terminator after them
 constexpr int kProgramNameStorage = 32;
 constexpr int kSlotsPerDestination = 3;
@@ -97,6 +102,9 @@ struct ProgramRecord {
     }
     void setName(const char* text);  // at most 24 characters are kept
 };
+
+// A whole bank of programs: the working bank or the stored bank.
+using ProgramBank = std::array<ProgramRecord, kProgramCount>;
 
 // The field of a record that a parameter index is bound to, or null when the
 // index has no field of that type.

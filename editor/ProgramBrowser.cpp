@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/TarvexVst.h"
 
 namespace vortan {
 namespace {
@@ -45,7 +44,7 @@ int32_t programFromMenuNumber(float number) {
     return program < static_cast<float>(kProgramCount) ? static_cast<int32_t>(program) : -1;
 }
 
-ProgramStripTexts programStripTexts(TarvexVst& plugin) {
+ProgramStripTexts programStripTexts(EditorHost& plugin) {
     const int32_t program = plugin.currentProgramIndex();
     char left[kTextSize];
     std::snprintf(left, sizeof left, kStripFormat, bankLetter(program), numberInBank(program),
@@ -164,7 +163,7 @@ void drawProgramBrowser(ProgramBrowser& browser, CDrawContext* context) {
 
 void commitProgramName(ProgramBrowser& browser) {
     if (browser.nameEdit == nullptr) return;
-    TarvexVst& plugin = browser.plugin;
+    EditorHost& plugin = browser.plugin;
     ProgramRecord& record = plugin.currentRecord();
     // A program name holds 24 characters; the field takes more, which are cut.
     record.setName(browser.nameEdit->text().c_str());
@@ -175,7 +174,7 @@ void commitProgramName(ProgramBrowser& browser) {
         plugin.markProgramEdited();
         redrawStrip(browser);
     }
-    plugin.updateDisplay();
+    plugin.refreshHostDisplay();
 }
 
 }  // namespace vortan

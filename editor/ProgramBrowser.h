@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/ParameterTable.h"
+#include "core/ProgramRecord.h"
+#include "editor/EditorHost.h"
 #include "editor/ControlTags.h"
 #include "editor/toolkit/CBitmap.h"
 #include "editor/toolkit/CFrame.h"
@@ -17,14 +18,12 @@
 
 namespace vortan {
 
-class TarvexVst;
 class ProgramView;
 class COptionMenuProgControl;
 class CTextEditProgControl;
 
 constexpr int kProgramsPerBankMenu = 32;
 constexpr int kBankMenuCount = kProgramCount / kProgramsPerBankMenu;
-constexpr int kProgramsPerBank = 128;
 // The menu numbers its eight submenus 0 to 7 and their entries from 8 on.
 constexpr int kFirstProgramMenuNumber = kBankMenuCount;
 constexpr int kBrowserMenuWidth = 125;  // the left part of the strip
@@ -38,7 +37,7 @@ constexpr int32_t kProgramNameTag = static_cast<int32_t>(TagGroup::ProgramName);
 // The plug-in object keeps one for its whole life; the views and bitmaps
 // exist while the editor window is open. User-interface thread.
 struct ProgramBrowser {
-    explicit ProgramBrowser(TarvexVst& owner) : plugin(owner) {}
+    explicit ProgramBrowser(EditorHost& owner) : plugin(owner) {}
 
     COptionMenuProgControl* menu = nullptr;
     CRect bounds;    // the whole strip
@@ -51,7 +50,7 @@ struct ProgramBrowser {
     std::array<COptionMenuProgControl*, kBankMenuCount> bankMenus{};
     CTextEditProgControl* nameEdit = nullptr;
     ProgramView* view = nullptr;
-    TarvexVst& plugin;
+    EditorHost& plugin;
     CBitmap* normalBitmap = nullptr;
     CBitmap* activeBitmap = nullptr;
 };
@@ -113,7 +112,7 @@ struct ProgramStripTexts {
     std::string bankAndNumber;
     std::string name;
 };
-ProgramStripTexts programStripTexts(TarvexVst& plugin);
+ProgramStripTexts programStripTexts(EditorHost& plugin);
 // The text of program's entry in its bank's submenu, with name.
 std::string programMenuEntryText(int32_t program, const char* name);
 // The program that choosing menu number reports, or -1 for none.

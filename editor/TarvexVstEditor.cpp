@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/TarvexVst.h"
+#include "core/vst/VendorRequests.h"
 #include "editor/Buttons.h"
 #include "editor/ControlTags.h"
 #include "editor/Dropdown.h"
+#include "editor/EditorHost.h"
 #include "editor/EditorResources.h"
+#include "editor/EditorState.h"
 #include "editor/ProgramBrowser.h"
 #include "editor/ValueControl.h"
 #include "editor/toolkit/CFileSelector.h"
@@ -82,12 +84,11 @@ bool ToolkitPlatformServices::chooseFile(FileChoiceKind kind, const char* title,
 
 // ---- Construction -------------------------------------------------------------
 
-TarvexVstEditor::TarvexVstEditor(TarvexVst& plugin) : plugin_(plugin), listener_(this) {
+TarvexVstEditor::TarvexVstEditor(EditorHost& host, EditorState& state)
+    : plugin_(host), state_(state), listener_(this) {
     // There is no window-system support to start on Linux (Windows needs OLE
     // for the toolkit's drag and drop); the time of the last idle starts now.
     lastIdleTick_ = platform().tickCount();
-    plugin_.setEditor(this);
-    plugin_.setPlatformServices(&services_);
 
     ResourceRegistry::install(editorResources());
     background_ = new CBitmap(kBackgroundBitmapId);
@@ -152,9 +153,9 @@ bool TarvexVstEditor::open(void* parentWindow) {
     frame_ = std::make_unique<CFrame>(size, parentWindow, this);
     frame_->setBackground(background_);
     attachElementViews();
-    for (ParameterX* p = plugin_.parameterList; p != nullptr; p = p->next) refreshLinkedView(*p);
+    for (ParameterX* p = plugin_.firstParameter(); p != nullptr; p = p->next) refreshLinkedView(*p);
     // The new views draw everything anyway.
-    plugin_.programBrowserDirty.store(false);
+    plugin_.takeProgramBrowserChange();
     lastIdleTick_ = platform().tickCount();
     return true;
 }
@@ -162,19 +163,19 @@ bool TarvexVstEditor::open(void* parentWindow) {
 void TarvexVstEditor::attachElementViews() {
     CFrame& frame = *frame_;
     // Later views lie above earlier ones and are asked first about clicks.
-    buildProgramBrowser(*plugin_.programBrowser, *listener_, frame);
-    for (Button* b = plugin_.buttonList; b != nullptr; b = b->next) b->attachViews(*listener_, frame);
-    for (MidiContEntry* m = plugin_.midiContList; m != nullptr; m = m->next) m->attachViews(*listener_, frame);
-    for (Dropdown* d = plugin_.dropdownList; d != nullptr; d = d->next) d->attachViews(*listener_, frame);
-    for (ControlDescriptor* c = plugin_.modulatedControls; c != nullptr; c = c->next) c->attachViews(*listener_, frame);
-    for (ControlDescriptor* c = plugin_.plainControls; c != nullptr; c = c->next) c->attachViews(*listener_, frame);
-    for (HelpEntry* h = plugin_.helpList; h != nullptr; h = h->next) h->attachViews(*listener_, frame);
+    buildProgramBrowser(*state_.programBrowser, *listener_, frame);
+    for (Button* b = state_.buttonList; b != nullptr; b = b->next) b->attachViews(*listener_, frame);
+    for (MidiContEntry* m = state_.midiContList; m != nullptr; m = m->next) m->attachViews(*listener_, frame);
+    for (Dropdown* d = state_.dropdownList; d != nullptr; d = d->next) d->attachViews(*listener_, frame);
+    for (ControlDescriptor* c = state_.modulatedControls; c != nullptr; c = c->next) c->attachViews(*listener_, frame);
+    for (ControlDescriptor* c = state_.plainControls; c != nullptr; c = c->next) c->attachViews(*listener_, frame);
+    for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) h->attachViews(*listener_, frame);
 }
 
 void TarvexVstEditor::close() {
     // The frame deletes every view attached to it.
     frame_.reset();
-    if (plugin_.programBrowser) releaseProgramBrowser(*plugin_.programBrowser);
+    if (state_.programBrowser) releaseProgramBrowser(*state_.programBrowser);
     forgetElementViews();
     parentWindow_ = nullptr;
     offscreen_ = nullptr;
@@ -182,19 +183,19 @@ void TarvexVstEditor::close() {
 }
 
 void TarvexVstEditor::forgetElementViews() {
-    for (Button* b = plugin_.buttonList; b != nullptr; b = b->next) b->forgetViews();
-    for (MidiContEntry* m = plugin_.midiContList; m != nullptr; m = m->next) m->forgetViews();
-    for (Dropdown* d = plugin_.dropdownList; d != nullptr; d = d->next) d->forgetViews();
-    for (ControlDescriptor* c = plugin_.modulatedControls; c != nullptr; c = c->next) c->forgetViews();
-    for (ControlDescriptor* c = plugin_.plainControls; c != nullptr; c = c->next) c->forgetViews();
-    for (HelpEntry* h = plugin_.helpList; h != nullptr; h = h->next) h->forgetViews();
+    for (Button* b = state_.buttonList; b != nullptr; b = b->next) b->forgetViews();
+    for (MidiContEntry* m = state_.midiContList; m != nullptr; m = m->next) m->forgetViews();
+    for (Dropdown* d = state_.dropdownList; d != nullptr; d = d->next) d->forgetViews();
+    for (ControlDescriptor* c = state_.modulatedControls; c != nullptr; c = c->next) c->forgetViews();
+    for (ControlDescriptor* c = state_.plainControls; c != nullptr; c = c->next) c->forgetViews();
+    for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) h->forgetViews();
 }
 
 // ---- Idle ---------------------------------------------------------------------
 
 void TarvexVstEditor::showBrowserChanges() {
-    ProgramView* view = plugin_.programBrowser->view;
-    if (view != nullptr && plugin_.programBrowserDirty.exchange(false)) view->setDirty();
+    ProgramView* view = state_.programBrowser->view;
+    if (view != nullptr && plugin_.takeProgramBrowserChange()) view->setDirty();
 }
 
 void TarvexVstEditor::idle() {
@@ -205,7 +206,7 @@ void TarvexVstEditor::idle() {
     lastIdleTick_ = platform().tickCount();
     showBrowserChanges();
     frame_->idle();
-    if (frame_ && plugin_.draggedGraph != nullptr) pollDrag();
+    if (frame_ && state_.draggedGraph != nullptr) pollDrag();
     inIdle_ = false;
 }
 
@@ -214,7 +215,7 @@ void TarvexVstEditor::pollDrag() {
     mouseState_ = context->mouseButtons() & kLeftButton;
     const CPoint cursor = platform().cursorScreenPosition();
     const CPoint origin = context->windowScreenOrigin();
-    plugin_.draggedGraph->dragStep(mouseState_, {cursor.x - origin.x, cursor.y - origin.y});
+    state_.draggedGraph->dragStep(mouseState_, {cursor.x - origin.x, cursor.y - origin.y});
 }
 
 void TarvexVstEditor::hostCalled() {
@@ -232,10 +233,10 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
     const int32_t element = tagElement(tag);
     switch (tagGroup(tag)) {
         case TagGroup::Button:
-            if (Button* b = findTag(plugin_.buttonList, tag); b != nullptr && value == kPressed) b->action();
+            if (Button* b = findTag(state_.buttonList, tag); b != nullptr && value == kPressed) b->action();
             break;
         case TagGroup::Dropdown:
-            if (Dropdown* d = findTag(plugin_.dropdownList, tag); d != nullptr) {
+            if (Dropdown* d = findTag(state_.dropdownList, tag); d != nullptr) {
                 const int32_t choice = choiceIndex(value);
                 if (choice < 0) break;
                 if (d->parameter != nullptr) {
@@ -247,8 +248,8 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
             break;
         case TagGroup::MidiMenu: {
             const int32_t list = element & kControlListMask;
-            ControlDescriptor* head = list == kPlainControlBits       ? plugin_.plainControls
-                                      : list == kModulatedControlBits ? plugin_.modulatedControls
+            ControlDescriptor* head = list == kPlainControlBits       ? state_.plainControls
+                                      : list == kModulatedControlBits ? state_.modulatedControls
                                                                       : nullptr;
             ControlDescriptor* c = findTag(head, element);
             const int32_t choice = choiceIndex(value);
@@ -256,52 +257,48 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
             break;
         }
         case TagGroup::SourceMenu:
-            for (ControlDescriptor* c = plugin_.modulatedControls; c != nullptr; c = c->next) {
+            for (ControlDescriptor* c = state_.modulatedControls; c != nullptr; c = c->next) {
                 if (c->sourceMenu == nullptr || c->sourceMenu->tag != tag) continue;
                 const int32_t choice = choiceIndex(value);
                 if (c->sourceParameter == nullptr || choice < 0) break;
-                c->sourceParameter->acceptHostChanges.store(false);
-                c->sourceParameter->setChoiceFromEditor(choice);
+                setChoiceShielded(*c->sourceParameter, choice);
                 if (c->tileView != nullptr) c->tileView->setDirty();
-                c->sourceParameter->acceptHostChanges.store(true);
                 break;
             }
             break;
         case TagGroup::MidiLearn:
-            for (MidiContEntry* m = plugin_.midiContList; m != nullptr; m = m->next) {
+            for (MidiContEntry* m = state_.midiContList; m != nullptr; m = m->next) {
                 if (m->tag == tag && value == kPressed) {
-                    if (plugin_.learnTarget.load() == m->slot) {
-                        plugin_.learnTarget = -1;
-                    } else {
-                        plugin_.learnTarget = m->slot;
-                        plugin_.learnCandidate = -1;
-                    }
+                    if (plugin_.learnSlot() == m->slot)
+                        plugin_.stopLearning();
+                    else
+                        plugin_.startLearning(m->slot);
                 }
             }
             // All four buttons show whether they learn.
-            for (MidiContEntry* m = plugin_.midiContList; m != nullptr; m = m->next)
+            for (MidiContEntry* m = state_.midiContList; m != nullptr; m = m->next)
                 if (m->view != nullptr) m->view->setDirty();
             break;
         case TagGroup::ProgramMenu:
             plugin_.selectProgramFromEditor(programFromMenuNumber(value));
             break;
         case TagGroup::ProgramName:
-            commitProgramName(*plugin_.programBrowser);
+            commitProgramName(*state_.programBrowser);
             break;
         case TagGroup::HelpOn:
-            for (HelpEntry* h = plugin_.helpList; h != nullptr; h = h->next) {
+            for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) {
                 // One page at a time: a twin entry with the same id finds one showing.
-                if (h->id != element || value != kPressed || plugin_.helpShowing) continue;
+                if (h->id != element || value != kPressed || state_.helpShowing) continue;
                 h->showing = true;
-                plugin_.helpShowing = true;
+                state_.helpShowing = true;
                 if (h->pageView != nullptr) h->pageView->setDirty();
             }
             break;
         case TagGroup::HelpOff:
-            for (HelpEntry* h = plugin_.helpList; h != nullptr; h = h->next) {
+            for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) {
                 if (h->id != element || value != kPressed) continue;
                 h->showing = false;
-                plugin_.helpShowing = false;
+                state_.helpShowing = false;
             }
             break;
         default:

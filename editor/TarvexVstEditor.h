@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "core/PlatformServices.h"
 #include "core/vst/AudioEffectX.h"
+#include "editor/PlatformServices.h"
 #include "editor/toolkit/CBitmap.h"
 #include "editor/toolkit/CControl.h"
 #include "editor/toolkit/CFrame.h"
@@ -19,7 +19,8 @@
 namespace vortan {
 
 class OffscreenPlatform;
-class TarvexVst;
+class EditorHost;
+struct EditorState;
 
 constexpr int kBackgroundBitmapId = 163;  // 945 x 650
 constexpr int kSourceIconCount = 8;
@@ -45,12 +46,12 @@ public:
 // Threads: everything on the host's user-interface thread, except
 // hostCalled, which any thread may call and which does nothing off the
 // thread that opened the window. The audio and host threads only raise flags
-// (TarvexVst::programBrowserDirty) and mark views dirty; the editor draws.
+// (EditorHost::takeProgramBrowserChange) and mark views dirty; the editor draws.
 class TarvexVstEditor final : public vst::EditorInterface, public CControlListener {
 public:
-    // Registers with plugin (which owns the editor from then on and tells the
-    // host that it has one) and loads the background and source icons.
-    explicit TarvexVstEditor(TarvexVst& plugin);
+    // Loads the background and source icons. host and state outlive the
+    // editor; the plug-in object registers it with its base, which owns it.
+    TarvexVstEditor(EditorHost& host, EditorState& state);
     ~TarvexVstEditor() override;
     TarvexVstEditor(const TarvexVstEditor&) = delete;
     TarvexVstEditor& operator=(const TarvexVstEditor&) = delete;
@@ -79,9 +80,12 @@ public:
     int32_t mouseState() const { return mouseState_; }
     void* parentWindow() const { return parentWindow_; }
 
+    // The question box and file chooser of the program actions.
+    PlatformServices& platformServices() { return services_; }
+
     // Scripted input for a window opened offscreen (tests and screenshots),
-    // one of TarvexVst's private editor requests; false when the window is
-    // not open offscreen or the request is not understood.
+    // one of the private editor requests (core/vst/VendorRequests.h); false
+    // when the window is not open offscreen or the request is not understood.
     bool scripted(intptr_t request, void* data, float option);
 
 private:
@@ -93,7 +97,8 @@ private:
     bool scriptedInput(CFrame& frame, intptr_t request, void* data, float option);
 
     // What the interface's editor base keeps.
-    TarvexVst& plugin_;
+    EditorHost& plugin_;
+    EditorState& state_;
     void* parentWindow_ = nullptr;
     vst::EditorRect rect_{};
     uint32_t lastIdleTick_ = 0;

@@ -83,7 +83,7 @@ TEST_F(InstrumentRenderTest, Key69SoundsAt440Hz) {
 TEST_F(InstrumentRenderTest, ResetBlockFadesTheLastOutputBy255Over256PerFrame) {
     makePlayable();
     play({{0, kNoteOn, 60}}, 4096);
-    const double last = plugin->lastOutput[0];
+    const double last = plugin->lastOutput()[0];
     ASSERT_GT(std::abs(last), 1e-4);
     plugin->setProgram(0);
     render(256);
@@ -93,7 +93,7 @@ TEST_F(InstrumentRenderTest, ResetBlockFadesTheLastOutputBy255Over256PerFrame) {
         held *= kResetFade;
     }
     EXPECT_NEAR(left[255] / left[0], 0.3686, 0.0001);
-    EXPECT_NEAR(plugin->lastOutput[0] / last, 0.3671, 0.0001);
+    EXPECT_NEAR(plugin->lastOutput()[0] / last, 0.3671, 0.0001);
 }
 
 TEST_F(InstrumentRenderTest, PannerSharesTheVoiceBetweenTheSides) {

@@ -308,9 +308,9 @@ TEST_F(LawTest, GlobalLawsReachKeyboardChorusManglerGainsAndControllers) {
          [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 7},
         {139, 0.0f, "mangler type", [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 0},
         {141, choiceValue(74, 127), "controller 2",
-         [](TarvexVst& p) { return double(p.controllerNumber[2].load()); }, 74},
-        {140, 0.0f, "controller 1", [](TarvexVst& p) { return double(p.controllerNumber[1].load()); }, 0},
-        {143, 1.0f, "controller 4", [](TarvexVst& p) { return double(p.controllerNumber[4].load()); }, 127},
+         [](TarvexVst& p) { return double(p.controllerNumber(2)); }, 74},
+        {140, 0.0f, "controller 1", [](TarvexVst& p) { return double(p.controllerNumber(1)); }, 0},
+        {143, 1.0f, "controller 4", [](TarvexVst& p) { return double(p.controllerNumber(4)); }, 127},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameter " << c.index << " at " << c.x << ": " << c.quantity);
@@ -319,7 +319,7 @@ TEST_F(LawTest, GlobalLawsReachKeyboardChorusManglerGainsAndControllers) {
         expectRelativelyNear(c.read(*plugin), c.expected, 1e-12);
     }
     // The modulation wheel keeps its number.
-    EXPECT_EQ(plugin->controllerNumber[0], 1);
+    EXPECT_EQ(plugin->controllerNumber(0), 1);
 }
 
 TEST_F(LawTest, KeyboardModeChangeSilencesTheVoicesOfTheOldModeAtOnce) {

@@ -81,15 +81,15 @@ TEST_F(MidiIntakeTest, ControllerSetsTheOffsetsOfItsSlotAtEachDepth) {
         SCOPED_TRACE(testing::Message() << "controller " << c.number << " at " << c.value);
         send({{0, kControlChange | 3, c.number, c.value}});
         render(1);
-        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(1 + c.slot)], c.value / 127.0);
-        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(6 + c.slot)], c.value * 0.5 / 127.0);
-        EXPECT_EQ(plugin->controllerOffset[static_cast<size_t>(11 + c.slot)], c.value * 0.2 / 127.0);
+        EXPECT_EQ(plugin->controllerOffsets()[static_cast<size_t>(1 + c.slot)], c.value / 127.0);
+        EXPECT_EQ(plugin->controllerOffsets()[static_cast<size_t>(6 + c.slot)], c.value * 0.5 / 127.0);
+        EXPECT_EQ(plugin->controllerOffsets()[static_cast<size_t>(11 + c.slot)], c.value * 0.2 / 127.0);
     }
-    EXPECT_EQ(plugin->controllerOffset[0], 0.0);
+    EXPECT_EQ(plugin->controllerOffsets()[0], 0.0);
     // Controller 17 is no slot's number any more: slot 2 answers 74 now.
     send({{0, kControlChange, 17, 50}});
     render(1);
-    EXPECT_EQ(plugin->controllerOffset[3], 100 / 127.0);
+    EXPECT_EQ(plugin->controllerOffsets()[3], 100 / 127.0);
 }
 
 TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {
@@ -98,29 +98,28 @@ TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {
     render(1);
     send({{0, kControlChange, 1, 127}});
     renderThroughGlide();
-    EXPECT_EQ(plugin->controllerOffset[1], 1.0);
+    EXPECT_EQ(plugin->controllerOffsets()[1], 1.0);
     EXPECT_EQ(engine().keyboard.detune(), 1.0);
 }
 
 TEST_F(MidiIntakeTest, LearningTakesAControllerThatMovesMoreThan20Steps) {
-    plugin->learnTarget = 2;
-    plugin->learnCandidate = -1;  // as the editor arms it
+    plugin->startLearning(2);  // as the editor arms it
     for (int value : {40, 60, 20}) {  // never more than 20 from the first value
         SCOPED_TRACE(value);
         send({{0, kControlChange, 40, value}});
         render(1);
-        EXPECT_EQ(plugin->learnTarget, 2);
-        EXPECT_EQ(plugin->controllerNumber[2], 17);
+        EXPECT_EQ(plugin->learnSlot(), 2);
+        EXPECT_EQ(plugin->controllerNumber(2), 17);
     }
     // While learning, controllers drive nothing.
-    EXPECT_EQ(plugin->controllerOffset[3], 0.0);
+    EXPECT_EQ(plugin->controllerOffsets()[3], 0.0);
 
     // 61 is learned, and the next message of the same controller already drives the slot.
     send({{0, kControlChange, 40, 61}, {1, kControlChange, 40, 127}});
     render(2);
-    EXPECT_EQ(plugin->learnTarget, -1);
-    EXPECT_EQ(plugin->controllerNumber[2], 40);
-    EXPECT_EQ(plugin->controllerOffset[3], 1.0);
+    EXPECT_EQ(plugin->learnSlot(), -1);
+    EXPECT_EQ(plugin->controllerNumber(2), 40);
+    EXPECT_EQ(plugin->controllerOffsets()[3], 1.0);
     EXPECT_EQ(plugin->currentRecord().midiController[1], 40);
     EXPECT_FLOAT_EQ(plugin->getParameter(141), 40.0f / 127);
     char text[kDisplayTextSize] = {};
@@ -129,20 +128,18 @@ TEST_F(MidiIntakeTest, LearningTakesAControllerThatMovesMoreThan20Steps) {
 }
 
 TEST_F(MidiIntakeTest, LearningIgnoresOtherControllersAndNeverTakesTheWheelSlot) {
-    plugin->learnTarget = 3;
-    plugin->learnCandidate = -1;
+    plugin->startLearning(3);
     // Every new number starts over from its own first value.
     send({{0, kControlChange, 30, 0}, {0, kControlChange, 31, 100}, {0, kControlChange, 30, 100}});
     render(1);
-    EXPECT_EQ(plugin->controllerNumber[3], 18);
-    EXPECT_EQ(plugin->learnTarget, 3);
+    EXPECT_EQ(plugin->controllerNumber(3), 18);
+    EXPECT_EQ(plugin->learnSlot(), 3);
 
-    plugin->learnTarget = 0;
-    plugin->learnCandidate = -1;
+    plugin->startLearning(0);
     send({{0, kControlChange, 30, 0}, {0, kControlChange, 30, 100}});
     render(1);
-    EXPECT_EQ(plugin->controllerNumber[0], 1);
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(plugin->controllerNumber[static_cast<size_t>(k)], 15 + k);
+    EXPECT_EQ(plugin->controllerNumber(0), 1);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(plugin->controllerNumber(k), 15 + k);
 }
 
 TEST_F(MidiIntakeTest, PitchBendSpansTheBendRange) {

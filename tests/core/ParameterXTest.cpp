@@ -16,11 +16,11 @@ protected:
         ParameterX& companion = *companionOf(index);
         plugin->setParameter(companion.index, static_cast<float>(depth) / 15.0f);
         render(1);
-        plugin->controllerOffset[depth] = c * width / 127;
+        plugin->controllerOffsets()[depth] = c * width / 127;
         plugin->applyControllerWindows(1 << depth);
     }
     ParameterX* companionOf(int32_t index) {
-        for (ParameterX* d = plugin->parameterList; d != nullptr; d = d->next)
+        for (ParameterX* d = plugin->firstParameter(); d != nullptr; d = d->next)
             if (d->master == &param(index)) return d;
         return nullptr;
     }
@@ -101,7 +101,7 @@ TEST_F(ParameterBehaviour, OnlyCompanionsOfTheMovedDepthFollow) {
     followController(1, 6, 0.5, 100);      // Env 1 Decay on 50% Mod. Wheel
     EXPECT_TRUE(param(1).followsController);
     EXPECT_FALSE(param(9).followsController);  // its companion holds 100% MIDI Cont. 1
-    plugin->controllerOffset[2] = 0.5;
+    plugin->controllerOffsets()[2] = 0.5;
     plugin->applyControllerWindows(1 << 2);
     EXPECT_TRUE(param(9).followsController);
 }

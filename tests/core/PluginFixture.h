@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/TarvexVst.h"
+#include "plugin/TarvexVst.h"
 
 namespace vortan::test {
 

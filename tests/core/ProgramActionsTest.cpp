@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/TarvexVst.h"
+#include "plugin/TarvexVst.h"
 #include "storage/ProgramText.h"
 
 namespace vortan::test {
@@ -158,12 +158,12 @@ TEST_F(ProgramActions, UnreadablePatchChangesNothing) {
 }
 
 TEST_F(ProgramActions, ClipboardCopiesWholeRecords) {
-    EXPECT_FALSE(plugin->clipboardFull);
+    EXPECT_FALSE(plugin->isClipboardFull());
     plugin->loadFromClipboard();  // nothing copied yet: nothing happens
     plugin->selectProgramFromEditor(9);
     plugin->setParameter(2, 0.25f);
     plugin->copyToClipboard();
-    EXPECT_TRUE(plugin->clipboardFull);
+    EXPECT_TRUE(plugin->isClipboardFull());
     plugin->setProgram(10);
     plugin->loadFromClipboard();
     EXPECT_STREQ(plugin->currentRecord().name, plugin->working()[9].name);

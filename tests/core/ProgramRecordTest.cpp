@@ -131,7 +131,7 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
     // Make the detune follow the mod wheel before switching away.
     plugin->setParameter(127, 6.0f / 15);
     render(1);
-    plugin->controllerOffset[6] = 0.25;
+    plugin->controllerOffsets()[6] = 0.25;
     plugin->applyControllerWindows(1 << 6);
     ASSERT_TRUE(param(126).followsController);
 
@@ -141,7 +141,7 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
     EXPECT_FLOAT_EQ(plugin->getParameter(20), 1.0f);
     EXPECT_FLOAT_EQ(plugin->getParameter(136), 36.0f / 48);
     EXPECT_FLOAT_EQ(plugin->getParameter(127), 6.0f / 15);
-    for (ParameterX* d = plugin->parameterList; d != nullptr; d = d->next) {
+    for (ParameterX* d = plugin->firstParameter(); d != nullptr; d = d->next) {
         EXPECT_FALSE(d->followsController) << d->index;
         EXPECT_EQ(d->glideCountdown, 0) << d->index;
         if (d->isContinuous()) {

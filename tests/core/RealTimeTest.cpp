@@ -156,7 +156,7 @@ TEST_F(RealTime, SwitchBetweenBlocksGivesACleanResetBlock) {
     send({midi(0, 0x90, 70, 127)});  // waits for the block after the reset
     render(256);
     // The reset block holds the previous output and fades it by 255/256 a frame.
-    double expected = plugin->lastOutput[0] / std::pow(0.99609375, 256);
+    double expected = plugin->lastOutput()[0] / std::pow(0.99609375, 256);
     EXPECT_NEAR(left[0], expected, 1e-6 * std::fabs(expected) + 1e-9);
     for (int i = 1; i < 256; ++i) EXPECT_NEAR(left[i], left[i - 1] * 0.99609375, 1e-6);
     EXPECT_NEAR(left[255] / left[0], std::pow(0.99609375, 255), 1e-4);

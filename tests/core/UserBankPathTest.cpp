@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "core/UserBankPath.h"
+#include "plugin/UserBankPath.h"
 
 namespace vortan {
 namespace {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/TarvexVst.h"
+#include "plugin/TarvexVst.h"
 #include "editor/ProgramBrowser.h"
 #include "editor/TarvexVstEditor.h"
 #include "editor/toolkit/CFrame.h"
@@ -35,7 +35,7 @@ protected:
     }
 
     TarvexVstEditor& editor() { return plugin->editor(); }
-    ProgramBrowser& browser() { return *plugin->programBrowser; }
+    ProgramBrowser& browser() { return *plugin->editorState().programBrowser; }
     CFrame& frame() { return *editor().frame(); }
     CFrame& open() {
         editor().open(nullptr);

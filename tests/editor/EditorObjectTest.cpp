@@ -98,7 +98,7 @@ struct RecordingGraph : GraphModel {
 
 TEST_F(EditorTest, IdleFollowsADragInWindowCoordinates) {
     RecordingGraph graph;
-    plugin->draggedGraph = &graph;
+    plugin->editorState().draggedGraph = &graph;
     editor().idle();
     EXPECT_TRUE(graph.steps.empty()) << "no window, no polling";
 
@@ -118,7 +118,7 @@ TEST_F(EditorTest, IdleFollowsADragInWindowCoordinates) {
     editor().close();
     CFrame elsewhere({0, 0, 10, 10}, nullptr, nullptr);
     layer.release(elsewhere, {25, 31});
-    EXPECT_EQ(plugin->draggedGraph, &graph);
+    EXPECT_EQ(plugin->editorState().draggedGraph, &graph);
     open();
     graph.steps.clear();
     editor().idle();
@@ -126,7 +126,7 @@ TEST_F(EditorTest, IdleFollowsADragInWindowCoordinates) {
     EXPECT_EQ(graph.steps.back().leftButton, 0);
     EXPECT_EQ(editor().mouseState(), 0);
 
-    plugin->draggedGraph = nullptr;
+    plugin->editorState().draggedGraph = nullptr;
     graph.steps.clear();
     editor().idle();
     EXPECT_TRUE(graph.steps.empty()) << "no drag, no polling";
@@ -136,26 +136,26 @@ TEST_F(EditorTest, OtherHostCallsDoTheIdleWorkWhenIdleComesSeldom) {
     layer.setTickCount(1000);
     open();
     plugin->setProgram(5);  // as a host does: the strip is only flagged for redrawing
-    ASSERT_TRUE(plugin->programBrowserDirty.load());
+    ASSERT_TRUE(plugin->programBrowserChanged());
 
     layer.setTickCount(1000 + kEventPollMilliseconds - 1);
     plugin->dispatch(vst::effGetProgram, 0, 0, nullptr, 0.0f);
-    EXPECT_TRUE(plugin->programBrowserDirty.load()) << "the last idle was too recent";
+    EXPECT_TRUE(plugin->programBrowserChanged()) << "the last idle was too recent";
 
     layer.setTickCount(1000 + kEventPollMilliseconds);
     std::thread other([&] { plugin->dispatch(vst::effGetProgram, 0, 0, nullptr, 0.0f); });
     other.join();
-    EXPECT_TRUE(plugin->programBrowserDirty.load()) << "only the thread that opened the window draws";
+    EXPECT_TRUE(plugin->programBrowserChanged()) << "only the thread that opened the window draws";
 
     plugin->dispatch(vst::effGetProgram, 0, 0, nullptr, 0.0f);
-    EXPECT_FALSE(plugin->programBrowserDirty.load());
+    EXPECT_FALSE(plugin->programBrowserChanged());
     EXPECT_FALSE(browser().view->isDirty()) << "drawn";
 
     editor().close();
     plugin->setProgram(6);
     layer.advanceTicks(kEventPollMilliseconds);
     plugin->dispatch(vst::effGetProgram, 0, 0, nullptr, 0.0f);
-    EXPECT_TRUE(plugin->programBrowserDirty.load()) << "a closed editor draws nothing";
+    EXPECT_TRUE(plugin->programBrowserChanged()) << "a closed editor draws nothing";
 }
 
 TEST_F(EditorTest, ProgramActionsAskTheirQuestionsThroughTheToolkit) {

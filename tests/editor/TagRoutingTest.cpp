@@ -91,17 +91,17 @@ class TagRouting : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        button = append(plugin->buttonList, std::make_unique<TestButton>(0x1001));
-        choiceDropdown = append(plugin->dropdownList, std::make_unique<TestDropdown>(0x2007, plugin->parameter(kLfoWaveform)));
-        actionDropdown = append(plugin->dropdownList, std::make_unique<TestDropdown>(0x2045, nullptr));
-        plain = append(plugin->plainControls, std::make_unique<TestControl>(0x110, plugin->parameter(kAttackMidi), nullptr));
-        modulated = append(plugin->modulatedControls,
+        button = append(plugin->editorState().buttonList, std::make_unique<TestButton>(0x1001));
+        choiceDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2007, plugin->parameter(kLfoWaveform)));
+        actionDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2045, nullptr));
+        plain = append(plugin->editorState().plainControls, std::make_unique<TestControl>(0x110, plugin->parameter(kAttackMidi), nullptr));
+        modulated = append(plugin->editorState().modulatedControls,
                            std::make_unique<TestControl>(0x224, plugin->parameter(kPitchSlotMidi), plugin->parameter(kPitchSlotSource)));
         for (int32_t slot = 1; slot <= 4; ++slot)
-            learn.push_back(append(plugin->midiContList, std::make_unique<TestMidiCont>(0x5046 + slot, slot)));
-        helpTwinA = append(plugin->helpList, std::make_unique<TestHelp>(0x50));
-        helpTwinB = append(plugin->helpList, std::make_unique<TestHelp>(0x50));
-        helpOther = append(plugin->helpList, std::make_unique<TestHelp>(0x51));
+            learn.push_back(append(plugin->editorState().midiContList, std::make_unique<TestMidiCont>(0x5046 + slot, slot)));
+        helpTwinA = append(plugin->editorState().helpList, std::make_unique<TestHelp>(0x50));
+        helpTwinB = append(plugin->editorState().helpList, std::make_unique<TestHelp>(0x50));
+        helpOther = append(plugin->editorState().helpList, std::make_unique<TestHelp>(0x51));
         open();
     }
 
@@ -203,17 +203,21 @@ TEST_F(TagRouting, TagsThatNoElementCarriesChangeNothing) {
 }
 
 TEST_F(TagRouting, LearnButtonsStartCancelAndMoveLearning) {
-    plugin->learnCandidate = 42;
+    // A controller seen while another slot learned is forgotten.
+    plugin->startLearning(2);
+    plugin->dispatchMidi(0xB0, 42, 0);
+    ASSERT_EQ(plugin->learnCandidate(), 42);
+    plugin->stopLearning();
     send(0x5047, 1.0f);
-    EXPECT_EQ(plugin->learnTarget.load(), 1);
-    EXPECT_EQ(plugin->learnCandidate.load(), -1) << "learning starts afresh";
+    EXPECT_EQ(plugin->learnSlot(), 1);
+    EXPECT_EQ(plugin->learnCandidate(), -1) << "learning starts afresh";
     send(0x5047, 0.0f);  // the release
-    EXPECT_EQ(plugin->learnTarget.load(), 1);
+    EXPECT_EQ(plugin->learnSlot(), 1);
     send(0x5047, 1.0f);
-    EXPECT_EQ(plugin->learnTarget.load(), -1) << "a second click cancels";
+    EXPECT_EQ(plugin->learnSlot(), -1) << "a second click cancels";
     send(0x5047, 1.0f);
     send(0x5049, 1.0f);
-    EXPECT_EQ(plugin->learnTarget.load(), 3) << "another button takes learning over";
+    EXPECT_EQ(plugin->learnSlot(), 3) << "another button takes learning over";
 
     frame().idle();
     send(0x504A, 0.0f);
@@ -223,9 +227,9 @@ TEST_F(TagRouting, LearnButtonsStartCancelAndMoveLearning) {
 TEST_F(TagRouting, OneHelpPageAtATime) {
     frame().idle();
     send(0x8050, 0.0f);
-    EXPECT_FALSE(plugin->helpShowing);
+    EXPECT_FALSE(plugin->editorState().helpShowing);
     send(0x8050, 1.0f);
-    EXPECT_TRUE(plugin->helpShowing);
+    EXPECT_TRUE(plugin->editorState().helpShowing);
     EXPECT_TRUE(helpTwinA->showing);
     EXPECT_TRUE(helpTwinA->pageView->isDirty());
     EXPECT_FALSE(helpTwinB->showing) << "the twin finds a page showing";
@@ -236,7 +240,7 @@ TEST_F(TagRouting, OneHelpPageAtATime) {
     EXPECT_TRUE(helpTwinA->showing);
     send(0x9050, 1.0f);
     EXPECT_FALSE(helpTwinA->showing);
-    EXPECT_FALSE(plugin->helpShowing);
+    EXPECT_FALSE(plugin->editorState().helpShowing);
     send(0x8051, 1.0f);
     EXPECT_TRUE(helpOther->showing);
 
@@ -244,7 +248,7 @@ TEST_F(TagRouting, OneHelpPageAtATime) {
     editor().close();
     open();
     EXPECT_TRUE(helpOther->showing);
-    EXPECT_TRUE(plugin->helpShowing);
+    EXPECT_TRUE(plugin->editorState().helpShowing);
 }
 
 }  // namespace

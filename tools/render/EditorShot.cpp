@@ -1,9 +1,7 @@
 // Scripting an offscreen editor through the plug-in's private requests.
 #include "tools/render/EditorShot.h"
 
-// The numbers and data of the private requests: only constants are used, so
-// nothing of the plug-in is linked.
-#include "core/TarvexVst.h"
+#include "core/vst/VendorRequests.h"
 #include "tools/render/Renderer.h"
 
 namespace vortan::render {

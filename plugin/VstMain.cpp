@@ -1,7 +1,7 @@
 // The library's entry point: hosts find VSTPluginMain and create an instance.
 #include <new>
 
-#include "core/TarvexVst.h"
+#include "plugin/TarvexVst.h"
 #include "core/vst/VstAbi.h"
 
 using vortan::vst::AEffect;

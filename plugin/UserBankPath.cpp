@@ -1,5 +1,5 @@
 // The user bank path from the environment.
-#include "core/UserBankPath.h"
+#include "plugin/UserBankPath.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,228 @@
+// The audio side of the plug-in object: the render loop, its hand-overs from
+// the host side, parameter glides, the MIDI intake (host events into the
+// queue, and each message's effect on the keyboard, the controller windows
+// and MIDI learning) and the controller windows.
+#include <atomic>
+#include <cstring>
+
+#include "core/LawMath.h"
+#include "core/Laws.h"
+#include "plugin/TarvexVst.h"
+
+namespace vortan {
+
+namespace {
+
+constexpr int kStatusMask = 0xF0;
+constexpr int kDataMask = 0x7F;
+constexpr int kNoteOff = 0x80;
+constexpr int kNoteOn = 0x90;
+constexpr int kControlChange = 0xB0;
+constexpr int kPitchBend = 0xE0;
+constexpr double kBendFineStep = 0.0078125;  // 1/128: the low byte's share of one coarse step
+constexpr double kBendCentre = 64;
+constexpr double kBendScale = 0.015625;      // 1/64: coarse steps to full bend
+constexpr double kControllerMax = 127.0;
+constexpr double kHalfWidth = 0.5;
+constexpr double kFifthWidth = 0.2;
+// Depth choices of controller slot s: 100 % at 1 + s, 50 % at 6 + s, 20 % at 11 + s.
+constexpr int kFullDepthBase = 1;
+constexpr int kHalfDepthBase = 6;
+constexpr int kFifthDepthBase = 11;
+constexpr int32_t kSlotDepthMask = 0x842;    // bits 1, 6 and 11
+constexpr int kLearnThreshold = 20;          // a controller must move this far to be learned
+constexpr int32_t kFirstControllerParameter = 140;
+
+}  // namespace
+
+void TarvexVst::takePendingParameterChanges() {
+    if (!parametersPending_.exchange(false, std::memory_order_acquire)) return;
+    for (ParameterX* d = parameterList_; d != nullptr; d = d->next)
+        if (d->pending.exchange(false, std::memory_order_acquire)) d->applyHostChange();
+}
+
+bool TarvexVst::takeWholeProgram() {
+    // The whole program supersedes any single change made before it; changes
+    // made from now on raise their flags again.
+    parametersPending_.store(false);
+    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) d->pending.store(false);
+    const uint32_t version = programVersion_.load();
+    if (programSwitchesInProgress_.load() != 0) return false;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        programSnapshot_.value[i] = parameters_[i]->value;
+        programSnapshot_.choice[i] = parameters_[i]->choice;
+    }
+    // A read-modify-write with release order keeps the copies above from
+    // moving past this second look at the version (a seqlock's read side).
+    const uint32_t after = programVersion_.fetch_add(0, std::memory_order_acq_rel);
+    if (programSwitchesInProgress_.load() != 0 || after != version) return false;
+    for (int32_t index : kApplyOrder)
+        parameters_[index]->snapToProgramValue(programSnapshot_.value[index], programSnapshot_.choice[index]);
+    return true;
+}
+
+void TarvexVst::glideStep() {
+    // Each law writes its own engine values, so the order of the visits does
+    // not matter; parameters_ that came to rest leave the list.
+    int kept = 0;
+    for (int i = 0; i < glidingCount_; ++i) {
+        ParameterX* d = gliding_[i];
+        if (d->glideOneSample()) applyLaw(*this, *d);
+        if (d->glideCountdown != 0)
+            gliding_[kept++] = d;
+        else
+            d->inGlideList = false;
+    }
+    glidingCount_ = kept;
+}
+
+void TarvexVst::applyControllerWindows(int32_t mask) {
+    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) {
+        if (!d->isCompanion() || (d->choiceMask & mask) == 0) continue;
+        const int32_t depth = d->engineChoice;
+        if (depth < 0 || depth >= kMidiDepthCount) continue;
+        ParameterX& m = *d->master;
+        m.followWindow(controllerOffset_[depth], d->windowWidth);
+        applyLaw(*this, m);
+        updateShownSource(m);
+    }
+}
+
+void TarvexVst::releaseControllerWindows() {
+    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) {
+        if (!d->followsController) continue;
+        d->stopFollowing();
+        applyLaw(*this, *d);
+        updateShownSource(*d);
+    }
+}
+
+void TarvexVst::resetEngine() { synth_->resetEngine(); }
+
+void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(lastOutput_[0]);
+        right[i] = static_cast<float>(lastOutput_[1]);
+        lastOutput_[0] *= kResetFade;
+        lastOutput_[1] *= kResetFade;
+    }
+}
+
+void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames) {
+    float* left = outputs[0];
+    float* right = outputs[1];
+    // A program written while the snapshot was read is taken next block; the
+    // writer raises the request again when it is done.
+    if (resetRequested_.exchange(false, std::memory_order_acq_rel)) {
+        takeSampleRateChange();
+        if (!takeWholeProgram()) resetRequested_.store(true);
+        resetEngine();
+        renderResetBlock(left, right, sampleFrames);
+        return;
+    }
+    takeSampleRateChange();
+    if (programApplyRequested_.exchange(false, std::memory_order_acq_rel) && !takeWholeProgram())
+        programApplyRequested_.store(true);
+    takePendingParameterChanges();
+    SynthEngine& e = *synth_;
+    const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };
+    for (int32_t i = 0; i < sampleFrames; ++i) {
+        // Host events wait in the queue while a demo plays.
+        if (!demoPlayer_.demoTick()) e.eventQueue.dispatchPending(dispatch);
+        e.keyboard.updateKeyboard();
+        glideStep();
+        const StereoOutput out = e.renderSample();
+        lastOutput_ = {out.left, out.right};
+        left[i] = static_cast<float>(out.left * outputGain_);
+        right[i] = static_cast<float>(outputGain_ * out.right);
+    }
+}
+
+void TarvexVst::takeSampleRateChange() {
+    if (!sampleRateChanged_.exchange(false, std::memory_order_acquire)) return;
+    synth_->setSampleRate(sampleRateValue_);
+    demoPlayer_.setSampleRate(sampleRateValue_);
+    for (ParameterX* d = parameterList_; d != nullptr; d = d->next)
+        if (lawReadsSampleRate(*d)) applyLaw(*this, *d);
+}
+
+// ---- MIDI intake -------------------------------------------------------------
+
+int32_t TarvexVst::processEvents(const vst::HostEventList& events) {
+    for (int32_t i = 0; i < events.count; ++i) {
+        const void* event = events.events[i];
+        if (event == nullptr) continue;
+        int32_t type = 0;
+        std::memcpy(&type, event, sizeof(type));  // every event starts with its type
+        if (type != MidiEventQueue::kMidiEventType) continue;
+        MidiEventRecord record;
+        std::memcpy(static_cast<void*>(&record), event, sizeof(MidiEventRecord));
+        synth_->eventQueue.push(record);
+    }
+    return 1;
+}
+
+void TarvexVst::dispatchMidi(int status, int data1, int data2) {
+    Keyboard& keyboard = synth_->keyboard;
+    switch (status & kStatusMask) {
+        case kNoteOff: keyboard.noteOff(data1 & kDataMask); break;
+        case kNoteOn:
+            if ((data2 & kDataMask) == 0)
+                keyboard.noteOff(data1 & kDataMask);
+            else
+                keyboard.noteOn(data1 & kDataMask, data2 & kDataMask);
+            break;
+        case kControlChange: controlChange(data1 & kDataMask, data2 & kDataMask); break;
+        case kPitchBend:
+            keyboard.setBendTarget(((data1 & kDataMask) * kBendFineStep + (data2 & kDataMask) - kBendCentre) *
+                                   kBendScale * keyboard.bendRange());
+            break;
+        default: break;
+    }
+}
+
+void TarvexVst::controlChange(int number, int value) {
+    if (learnTarget_ != -1) {
+        learnController(number, value);
+        return;
+    }
+    for (int s = 0; s < kControllerSlots; ++s) {
+        if (controllerNumber_[s] != number) continue;
+        controllerOffset_[kFullDepthBase + s] = value / kControllerMax;
+        controllerOffset_[kHalfDepthBase + s] = value * kHalfWidth / kControllerMax;
+        controllerOffset_[kFifthDepthBase + s] = value * kFifthWidth / kControllerMax;
+        applyControllerWindows(kSlotDepthMask << s);
+    }
+}
+
+void TarvexVst::learnController(int number, int value) {
+    if (number != learnCandidate_) {
+        learnCandidate_ = number;
+        learnCandidateValue_ = value;
+        return;
+    }
+    const int distance = value - learnCandidateValue_;
+    if (distance <= kLearnThreshold && -distance <= kLearnThreshold) return;
+    // Only the four assignable slots can be learned; the wheel is fixed.
+    const int32_t slot = learnTarget_;
+    if (slot >= 1 && slot < kControllerSlots) {
+        ParameterX& d = *parameter(kFirstControllerParameter + slot - 1);
+        d.setChoiceFromEditor(number);
+        // This is the audio side: the slot answers the learned number from
+        // the next message on, not only from the next block.
+        d.applyHostChange();
+    }
+    learnTarget_ = -1;
+}
+
+void TarvexVst::startLearning(int32_t slot) {
+    learnTarget_ = slot;
+    learnCandidate_ = -1;
+}
+
+void TarvexVst::resetControllers() {
+    synth_->keyboard.setBendTarget(0);
+    releaseControllerWindows();
+}
+
+}  // namespace vortan
