@@ -25,6 +25,15 @@ int sourceIconId(int source);
 cairo_surface_t* drawSourceIcon(int source);
 constexpr int kSourceCount = 8;
 
+// The tile of a value control, normal or highlighted (TileLayout.h).
+struct TileSpec;
+cairo_surface_t* drawTile(const TileSpec& spec, bool highlighted);
+
+// The whole panel as the editor shows it, for looking at: the background with
+// every tile, bar and button at its place and sample graphs, values and icons
+// drawn over them as the editor draws them; every element lit when asked.
+cairo_surface_t* drawPanelPreview(bool lit);
+
 // Parts of the background: a section's motif in its title band, the
 // keyboard icons, and the logo on its plate.
 struct Section;
