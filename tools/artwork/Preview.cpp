@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BarLayout.h"
 #include "PanelLayout.h"
 #include "Pictures.h"
 #include "TileLayout.h"
@@ -16,24 +17,13 @@
 namespace vortan::artwork {
 namespace {
 
-constexpr double kValueFontSize = 11.0;
+constexpr double kValueFontSize = 11.0;  // the toolkit's small font
+constexpr double kBarFontSize = 12.0;    // its normal font, on the dropdown bars
 
-// The MIDI colour slots' start and end colours of the graph background.
-struct SlotColours {
-    Colour start;
-    Colour end;
-};
-constexpr std::array<SlotColours, 6> kSlotColours{{
-    {{192, 192, 192}, {192, 192, 192}},
-    {{96, 248, 97}, {101, 206, 253}},
-    {{248, 96, 161}, {253, 139, 101}},
-    {{248, 111, 96}, {253, 203, 101}},
-    {{248, 161, 96}, {252, 253, 101}},
-    {{237, 248, 96}, {154, 253, 101}},
-}};
-
+// Column i of w of a graph's background in MIDI colour slot k, with the
+// editor's integer arithmetic.
 Colour slotColumn(int slot, int i, int w) {
-    const SlotColours& s = kSlotColours[static_cast<size_t>(slot)];
+    const SlotGradient s = midiSlotGradient(slot);
     return {s.start.r + (s.end.r - s.start.r) * i / w, s.start.g + (s.end.g - s.start.g) * i / w,
             s.start.b + (s.end.b - s.start.b) * i / w};
 }
@@ -110,8 +100,9 @@ void drawGraph(cairo_t* cr, Rect graph, Style style, double v, int k) {
 
 // One line of value text as the toolkit sets it: the line's ascent and
 // descent centred in the area.
-void drawValueText(cairo_t* cr, const std::string& text, Rect area, Align align, Colour colour) {
-    selectFont(cr, FontKind::Regular, kValueFontSize);
+void drawValueText(cairo_t* cr, const std::string& text, Rect area, Align align, Colour colour,
+                   double size = kValueFontSize) {
+    selectFont(cr, FontKind::Regular, size);
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
     const int ascent = static_cast<int>(std::lround(font.ascent));
@@ -225,6 +216,24 @@ cairo_surface_t* drawPanelPreview(bool lit) {
                 drawIcon(cr, sample.source, spec.x + g.icon.x, spec.y + g.icon.y);
                 break;
             }
+        }
+    }
+    for (const BarSpec& spec : barSpecs()) {
+        cairo_surface_t* bar = drawBar(spec, lit);
+        // A two-frame button shows its lower (pressed) frame when lit.
+        const int frameTop = isTwoFrame(spec.kind) && lit ? spec.h : 0;
+        cairo_save(cr);
+        cairo_rectangle(cr, spec.x, spec.y, spec.w, spec.h);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, bar, spec.x, spec.y - frameTop);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(bar);
+        const Rect area{spec.x, spec.y, spec.w, spec.h};
+        if (spec.kind == BarKind::Dropdown) {
+            drawValueText(cr, std::string(spec.words), area, Align::Centre, spec.textColour, kBarFontSize);
+        } else if (spec.kind == BarKind::MidiBar) {
+            drawValueText(cr, std::string(spec.words), area, Align::Centre, spec.textColour, kValueFontSize);
         }
     }
     cairo_destroy(cr);

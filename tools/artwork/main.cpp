@@ -12,6 +12,7 @@
 #include "BmpFile.h"
 #include "Painter.h"
 #include "Pictures.h"
+#include "BarLayout.h"
 #include "TileLayout.h"
 
 namespace {
@@ -39,6 +40,15 @@ std::vector<Resource> resources() {
         tiles.insert(spec.highlightedId);
         list.push_back({spec.normalId, [&spec] { return drawTile(spec, false); }});
         list.push_back({spec.highlightedId, [&spec] { return drawTile(spec, true); }});
+    }
+    std::set<int> bars;
+    for (const BarSpec& spec : barSpecs()) {
+        if (!bars.insert(spec.normalId).second) continue;
+        list.push_back({spec.normalId, [&spec] { return drawBar(spec, false); }});
+        if (spec.litId != spec.normalId) {
+            bars.insert(spec.litId);
+            list.push_back({spec.litId, [&spec] { return drawBar(spec, true); }});
+        }
     }
     return list;
 }
