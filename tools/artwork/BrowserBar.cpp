@@ -18,8 +18,6 @@ constexpr double kRadius = 4;
 constexpr Colour kFieldTop{214, 216, 218};
 constexpr Colour kFieldBottom{186, 189, 193};
 constexpr Colour kDarkRim{44, 47, 52};
-constexpr Colour kGlowStart{255, 228, 40};
-constexpr Colour kGlowEnd{236, 36, 24};
 
 }  // namespace
 

@@ -30,6 +30,11 @@ Colour mix(Colour a, Colour b, double t);
 Colour lighter(Colour c, double t);  // towards white
 Colour darker(Colour c, double t);   // towards black
 
+// The glow of an element that is active (dragged, learning, its menu open):
+// from yellow at its start to red at its end.
+constexpr Colour kGlowStart{255, 228, 40};
+constexpr Colour kGlowEnd{236, 36, 24};
+
 void setColour(cairo_t* cr, Colour c, double alpha = 1.0);
 void addStop(cairo_pattern_t* p, double offset, Colour c, double alpha = 1.0);
 

@@ -91,7 +91,20 @@ std::vector<Rect> buildControlAreas() {
     return areas;
 }
 
+constexpr std::array<SlotGradient, kMidiColourSlots> kSlotGradients{{
+    {{192, 192, 192}, {192, 192, 192}},
+    {{96, 248, 97}, {101, 206, 253}},
+    {{248, 96, 161}, {253, 139, 101}},
+    {{248, 111, 96}, {253, 203, 101}},
+    {{248, 161, 96}, {252, 253, 101}},
+    {{237, 248, 96}, {154, 253, 101}},
+}};
+
 }  // namespace
+
+SlotGradient midiSlotGradient(int slot) {
+    return kSlotGradients[static_cast<size_t>(slot >= 0 && slot < kMidiColourSlots ? slot : 0)];
+}
 
 Colour placeColour(const Section& section) {
     constexpr double kPlaceShade = 0.18;

@@ -45,6 +45,17 @@ struct Section {
     Rect motifArea;
 };
 
+// The colours the editor paints a graph's background (and the MIDI learn
+// bars) in for each MIDI colour slot: 0 none, 1 the modulation wheel, 2 to 5
+// MIDI controllers 1 to 4; from the start colour at the left to the end
+// colour at the right.
+struct SlotGradient {
+    Colour start;
+    Colour end;
+};
+constexpr int kMidiColourSlots = 6;
+SlotGradient midiSlotGradient(int slot);
+
 // The flat shade of the places where the section's controls lie.
 Colour placeColour(const Section& section);
 

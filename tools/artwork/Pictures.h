@@ -25,6 +25,20 @@ int sourceIconId(int source);
 cairo_surface_t* drawSourceIcon(int source);
 constexpr int kSourceCount = 8;
 
+// The tile of a value control, normal or highlighted (TileLayout.h).
+struct TileSpec;
+cairo_surface_t* drawTile(const TileSpec& spec, bool highlighted);
+
+// A dropdown bar, program menu button, MIDI learn bar (one frame, lit or
+// not) or a push button (both frames stacked, lit ignored) (BarLayout.h).
+struct BarSpec;
+cairo_surface_t* drawBar(const BarSpec& spec, bool lit);
+
+// The whole panel as the editor shows it, for looking at: the background with
+// every tile, bar and button at its place and sample graphs, values and icons
+// drawn over them as the editor draws them; every element lit when asked.
+cairo_surface_t* drawPanelPreview(bool lit);
+
 // Parts of the background: a section's motif in its title band, the
 // keyboard icons, and the logo on its plate.
 struct Section;

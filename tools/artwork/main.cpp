@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "BmpFile.h"
 #include "Painter.h"
 #include "Pictures.h"
+#include "BarLayout.h"
+#include "TileLayout.h"
 
 namespace {
 
@@ -30,7 +33,32 @@ std::vector<Resource> resources() {
     for (int source = 0; source < kSourceCount; ++source) {
         list.push_back({sourceIconId(source), [source] { return drawSourceIcon(source); }});
     }
+    // Controls that share a bitmap pair (the two envelope rows) draw it once.
+    std::set<int> tiles;
+    for (const TileSpec& spec : tileSpecs()) {
+        if (!tiles.insert(spec.normalId).second) continue;
+        tiles.insert(spec.highlightedId);
+        list.push_back({spec.normalId, [&spec] { return drawTile(spec, false); }});
+        list.push_back({spec.highlightedId, [&spec] { return drawTile(spec, true); }});
+    }
+    std::set<int> bars;
+    for (const BarSpec& spec : barSpecs()) {
+        if (!bars.insert(spec.normalId).second) continue;
+        list.push_back({spec.normalId, [&spec] { return drawBar(spec, false); }});
+        if (spec.litId != spec.normalId) {
+            bars.insert(spec.litId);
+            list.push_back({spec.litId, [&spec] { return drawBar(spec, true); }});
+        }
+    }
     return list;
+}
+
+bool writePreview(const std::string& dir, const std::string& name, cairo_surface_t* surface) {
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+                    cairo_surface_write_to_png(surface, (dir + "/" + name + ".png").c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    if (!ok) std::fprintf(stderr, "vortan-artwork: cannot write the preview %s\n", name.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -56,6 +84,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vortan-artwork: cannot write %s\n", name.c_str());
             return 1;
         }
+    }
+    if (argc == 3 && !(writePreview(argv[2], "panel", drawPanelPreview(false)) &&
+                       writePreview(argv[2], "panel-lit", drawPanelPreview(true)))) {
+        return 1;
     }
     return 0;
 }
