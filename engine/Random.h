@@ -1,4 +1,5 @@
-// The engine's pseudo-random source: 15-bit integers, seeded once from the clock.
+// The engine's pseudo-random source: 15-bit integers, seeded from the clock
+// when the plug-in is built (a host or test may seed it again).
 #pragma once
 
 #include <cstdint>

@@ -41,6 +41,9 @@ public:
     // Engine initialisation: keyboard, master LFOs, voices, chorus, mangler,
     // output stage, seeded random numbers.
     void initEngine(double sampleRate, uint32_t seed);
+    // Restarts every random source of the engine from seed; the draws that
+    // follow depend on nothing else.
+    void seedRandom(uint32_t seed) { random.seed(seed); }
     // Units that keep a rate-derived value follow the host's sample rate.
     void setSampleRate(double sampleRate);
     // After a program change: phazor lines, envelopes Off, oscillator phases,

@@ -308,6 +308,11 @@ intptr_t TarvexVst::vendorSpecific(int32_t index, intptr_t value, void* ptr, flo
         case kVendorToggleDemo: return demoPlayer_.toggleDemo() ? 1 : 0;
         case kVendorToggleDemoAuto: return demoPlayer_.toggleDemoAuto() ? 1 : 0;
         case kVendorIsDemoPlaying: return demoPlayer_.isPlaying() ? 1 : 0;
+        case kVendorSeedRandom:
+            if (ptr == nullptr) return 0;
+            requestedSeed_.store(*static_cast<const uint64_t*>(ptr), std::memory_order_relaxed);
+            seedRequested_.store(true, std::memory_order_release);
+            return 1;
         default:
             if (value >= kVendorEditorFirst && value <= kVendorEditorLast && editorObject_ != nullptr)
                 return editorObject_->scripted(value, ptr, opt) ? 1 : 0;

@@ -73,8 +73,8 @@ public:
     int32_t getVendorVersion() override;
     int32_t canDo(const char* text) override;
     int32_t getPlugCategory() override;
-    // The private requests of core/vst/VendorRequests.h: the demo buttons and
-    // the scripted offscreen editor.
+    // The private requests of core/vst/VendorRequests.h: the demo buttons, the
+    // seed of the random generators and the scripted offscreen editor.
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
 
     // Programs.
@@ -185,6 +185,7 @@ private:
     void endProgramWrite(bool withReset);
     void renderResetBlock(float* left, float* right, int32_t frames);
     void takeSampleRateChange();
+    void takeSeedRequest();
     void controlChange(int number, int value);
     void learnController(int number, int value);
 
@@ -230,6 +231,9 @@ private:
     std::atomic<bool> programEdited_{false};
     std::atomic<bool> parametersPending_{false};
     std::atomic<bool> sampleRateChanged_{false};
+    // A seed from the host, taken by the audio thread at its next block.
+    std::atomic<uint64_t> requestedSeed_{0};
+    std::atomic<bool> seedRequested_{false};
     std::atomic<uint32_t> programVersion_{0};
     std::atomic<int32_t> programSwitchesInProgress_{0};
 

@@ -111,6 +111,7 @@ void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
 void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames) {
     float* left = outputs[0];
     float* right = outputs[1];
+    takeSeedRequest();
     // A program written while the snapshot was read is taken next block; the
     // writer raises the request again when it is done.
     if (resetRequested_.exchange(false, std::memory_order_acq_rel)) {
@@ -136,6 +137,12 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
         left[i] = static_cast<float>(out.left * outputGain_);
         right[i] = static_cast<float>(outputGain_ * out.right);
     }
+}
+
+void TarvexVst::takeSeedRequest() {
+    // Before anything of the block can draw a number.
+    if (!seedRequested_.exchange(false, std::memory_order_acquire)) return;
+    synth_->seedRandom(static_cast<uint32_t>(requestedSeed_.load(std::memory_order_relaxed)));
 }
 
 void TarvexVst::takeSampleRateChange() {

@@ -13,6 +13,11 @@ constexpr int32_t kUniqueId = ('T' << 24) | ('R' << 16) | ('V' << 8) | 'X';
 constexpr intptr_t kVendorToggleDemo = 1;      // presses "Demo"
 constexpr intptr_t kVendorToggleDemoAuto = 2;  // presses "Demo Auto"
 constexpr intptr_t kVendorIsDemoPlaying = 3;   // 1 while a demo plays
+// ptr: a uint64_t seed. Every random generator of the engine restarts from it
+// at the start of the next block, so the same host calls that follow give the
+// same samples, whatever the clock said when the plug-in was built. The
+// generators keep the seed's low 32 bits. Answers 1 (0 without a seed).
+constexpr intptr_t kVendorSeedRandom = 4;
 // Scripted input for an editor opened offscreen (effEditOpen with a null
 // parent), for tests and screenshots: each answers 1 when done and 0 when the
 // editor is not open offscreen (or the data is not understood). Points are

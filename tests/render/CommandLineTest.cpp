@@ -41,6 +41,24 @@ TEST(CommandLineTest, RenderOptionsAreRead) {
     EXPECT_EQ(demo.pluginPath, "p.so");
     EXPECT_EQ(demo.render.sampleRate, 48000);
 
+    // The seed, for every command that renders; compare's two folders.
+    for (const char* command : {"render", "demo", "survey"}) {
+        std::vector<std::string> arguments = {command, "--seed", "18446744073709551615"};
+        if (std::string(command) == "render") arguments.insert(arguments.end(), {"--midi", "a.mid", "-o", "a.wav"});
+        if (std::string(command) == "demo") arguments.push_back("3");
+        const CommandLine seeded = parseCommandLine(arguments);
+        ASSERT_TRUE(seeded.seed.has_value()) << command;
+        EXPECT_EQ(*seeded.seed, 18446744073709551615u) << command;
+    }
+    const CommandLine survey =
+        parseCommandLine(std::vector<std::string>{"survey", "--no-demos", "--no-spectrograms", "--seed", "7"});
+    EXPECT_FALSE(survey.survey.demos);
+    EXPECT_FALSE(survey.survey.spectrograms);
+    const CommandLine compare = parseCommandLine(std::vector<std::string>{"compare", "ref", "new"});
+    EXPECT_EQ(compare.command, Command::Compare);
+    EXPECT_EQ(compare.referenceFolder, "ref");
+    EXPECT_EQ(compare.otherFolder, "new");
+
     const CommandLine info = parseCommandLine(std::vector<std::string>{"info", "--json"});
     EXPECT_EQ(info.command, Command::Info);
     EXPECT_TRUE(info.json);
@@ -77,6 +95,16 @@ TEST(CommandLineTest, NonsenseIsAUsageError) {
         {"demo", "3", "--patch", "x.ppp"},
         {"demo", "3", "--set", "3=0.5"},
         {"demo", "3", "a.so", "b.so"},
+        {"render", "--midi", "x.mid", "-o", "x.wav", "--seed", "-1"},
+        {"render", "--midi", "x.mid", "-o", "x.wav", "--seed", "18446744073709551616"},
+        {"render", "--midi", "x.mid", "-o", "x.wav", "--seed", "0x10"},
+        {"info", "--seed", "1"},
+        {"editor", "-o", "x.png", "--seed", "1"},
+        {"demo", "3", "--no-demos"},
+        {"compare"},
+        {"compare", "ref"},
+        {"compare", "ref", "new", "more"},
+        {"compare", "ref", "new", "--seed", "1"},
     };
     for (const auto& arguments : cases) {
         std::string joined;

@@ -88,6 +88,8 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         line.command = Command::Editor;
     } else if (command == "demo") {
         line.command = Command::Demo;
+    } else if (command == "compare") {
+        line.command = Command::Compare;
     } else {
         throw UsageError("unknown command \"" + command + "\"");
     }
@@ -96,6 +98,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     const bool survey = line.command == Command::Survey;
     const bool editor = line.command == Command::Editor;
     const bool demo = line.command == Command::Demo;
+    const bool compare = line.command == Command::Compare;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
@@ -176,6 +179,15 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         } else if (argument == "--block") {
             renderOrSurvey();
             line.render.blockSize = parseInRange(value(), argument, 1, kMaxBlockSize);
+        } else if (argument == "--seed") {
+            renderOrSurvey();
+            line.seed = parseNumber<uint64_t>(value(), argument);
+        } else if (argument == "--no-spectrograms") {
+            surveyOnly();
+            line.survey.spectrograms = false;
+        } else if (argument == "--no-demos") {
+            surveyOnly();
+            line.survey.demos = false;
         } else if (argument == "--tail") {
             renderOnly();
             line.render.tailSeconds = parseInRange(value(), argument, 0.0, kMaxRenderSeconds);
@@ -183,6 +195,14 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
             throw UsageError("unknown option " + argument);
         } else if (demo && !line.program) {
             line.program = argument;
+        } else if (compare) {
+            if (line.referenceFolder.empty()) {
+                line.referenceFolder = argument;
+            } else if (line.otherFolder.empty()) {
+                line.otherFolder = argument;
+            } else {
+                throw UsageError("compare takes two folders, not also " + argument);
+            }
         } else if (line.pluginPath.empty()) {
             line.pluginPath = argument;
         } else {
@@ -193,6 +213,7 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     if (render && line.outputPath.empty()) throw UsageError("render needs -o OUT.wav");
     if (editor && line.outputPath.empty()) throw UsageError("editor needs -o OUT.png");
     if (demo && !line.program) throw UsageError("demo needs a program number or name");
+    if (compare && line.otherFolder.empty()) throw UsageError("compare needs a reference folder and a folder to check");
     if (survey) {
         if (!line.survey.patchFile.empty() && !line.survey.patchFolder.empty()) {
             throw UsageError("survey takes --patch FILE or --patches DIR, not both");
@@ -210,10 +231,12 @@ std::string usageText() {
     return "usage:\n"
            "  vortan-render info [PLUGIN] [--json]\n"
            "  vortan-render render --midi FILE.mid -o OUT.wav [--program N|NAME] [--patch FILE.ppp]\n"
-           "                       [--set INDEX=VALUE ...] [--rate HZ] [--block FRAMES] [--tail SECONDS] [PLUGIN]\n"
+           "                       [--set INDEX=VALUE ...] [--rate HZ] [--block FRAMES] [--tail SECONDS] [--seed N]\n"
+           "                       [PLUGIN]\n"
            "  vortan-render survey [-o DIR] [--patches DIR | --patch FILE.ppp] [--programs A-B]\n"
-           "                       [--rate HZ] [--block FRAMES] [PLUGIN]\n"
-           "  vortan-render demo PROGRAM [-o OUT.wav] [--rate HZ] [--block FRAMES] [PLUGIN]\n"
+           "                       [--rate HZ] [--block FRAMES] [--seed N] [--no-spectrograms] [--no-demos] [PLUGIN]\n"
+           "  vortan-render demo PROGRAM [-o OUT.wav] [--rate HZ] [--block FRAMES] [--seed N] [PLUGIN]\n"
+           "  vortan-render compare REFERENCE_DIR DIR\n"
            "  vortan-render editor [--program N|NAME] [--click X,Y | --right-click X,Y | --drag X1,Y1,X2,Y2 |\n"
            "                       --type TEXT | --key NAME | --answer ok|cancel ...] -o OUT.png [PLUGIN]\n"
            "\n"
@@ -226,6 +249,8 @@ std::string usageText() {
            " (default 44100)\n"
            "  --block     frames per process call, 1 .. " + std::to_string(kMaxBlockSize) + " (default 512)\n"
            "  --tail      seconds rendered after the last MIDI event (default 2)\n"
+           "  --seed      render, demo, survey: start the plug-in's random numbers from this seed\n"
+           "              (0 .. 2^64-1; The Vortan keeps the low 32 bits), so that renders repeat\n"
            "survey renders a standard phrase for each program into DIR (default " + std::string(kSurveyDefaultFolder) +
            "):\n"
            "  a WAV file and a spectrogram (when sox is installed) per program, and the table of levels,\n"
@@ -234,6 +259,7 @@ std::string usageText() {
            "  --programs  the programs to survey (default 0-" + std::to_string(kSurveyDefaultLastProgram) +
            "), or positions in the patch list\n"
            "  --patches   survey every .ppp file of DIR in name order instead of the built-in programs\n"
+           "  --no-spectrograms, --no-demos  leave out the pictures, or the demo songs\n"
            "editor opens the plug-in's editor offscreen, replays the input in the order given and writes\n"
            "  the window as a PNG (The Vortan only: it takes the input through private requests).\n"
            "  --click, --right-click  a press and release at X,Y (window pixels)\n"
@@ -241,9 +267,13 @@ std::string usageText() {
            "  --type      text typed into whatever has the keyboard\n"
            "  --key       one key: Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End\n"
            "  --answer    the answer to the next question the editor asks (without one: cancel)\n"
+           "compare matches the WAV files under both folders by path and names, for each file that differs,\n"
+           "  the first differing sample (frame, channel, both values); it fails when any file differs\n"
+           "  or is found in one folder only.\n"
            "Renders longer than " + std::to_string(static_cast<int>(kMaxRenderSeconds / 60)) +
            " minutes are refused. The output is a stereo 32-bit float WAV.\n"
-           "Exit status: 0 success (flags in a survey's table included), 1 failure, 2 bad command line.\n";
+           "Exit status: 0 success (flags in a survey's table included), 1 failure (compare: a difference),\n"
+           "  2 bad command line.\n";
 }
 
 }  // namespace vortan::render

@@ -1,6 +1,7 @@
 // The vortan-render command line: subcommands, options and their checks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -19,7 +20,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Info, Render, Survey, Editor, Demo };
+enum class Command { Help, Info, Render, Survey, Editor, Demo, Compare };
 
 struct CommandLine {
     Command command = Command::Help;
@@ -33,6 +34,9 @@ struct CommandLine {
     RenderSettings render;
     SurveySettings survey;  // the survey's own options; rate and block come from `render`
     std::vector<EditorStep> editorSteps;  // the editor command's input, in order
+    std::optional<uint64_t> seed;         // render, demo, survey: the plug-in's random seed
+    std::string referenceFolder;          // compare: the reference renders
+    std::string otherFolder;              // compare: the renders checked against them
 };
 
 // `arguments` without the program name. Throws UsageError.

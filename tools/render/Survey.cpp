@@ -166,7 +166,7 @@ SurveyResult runSurvey(const SurveySettings& settings, const HostFactory& makeHo
     SurveyResult result;
     result.tailSeconds =
         static_cast<double>(phrase.marks.totalFrames - phrase.marks.finalRelease) / settings.sampleRate;
-    bool drawPictures = true;
+    bool drawPictures = settings.spectrograms;
     std::vector<float> audio;
 
     for (const Source& source : sources) {
@@ -229,7 +229,7 @@ SurveyResult runSurvey(const SurveySettings& settings, const HostFactory& makeHo
                     break;
             }
         }
-        if (!patch) {
+        if (!patch && settings.demos) {
             // The demo through a fresh instance too, so the phrase leaves nothing behind.
             const std::unique_ptr<PluginHost> demoHost = makeHost(settings.sampleRate, settings.blockSize);
             const DemoRender demo = renderDemo(*demoHost, source.number);

@@ -38,6 +38,8 @@ struct SurveySettings {
     std::filesystem::path patchFolder;     // survey every patch file in it (name order)
     std::filesystem::path patchFile;       // survey this one patch file
     const char* spectrogramTool = kSpectrogramTool;
+    bool spectrograms = true;  // draw a spectrogram of every phrase
+    bool demos = true;         // render every built-in program's demo song too
 };
 
 struct SurveyEntry {

@@ -20,9 +20,11 @@
 #include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PluginInfo.h"
+#include "tools/render/RandomSeed.h"
 #include "tools/render/Renderer.h"
 #include "tools/render/SoundAnalysis.h"
 #include "tools/render/Survey.h"
+#include "tools/render/WavCompare.h"
 #include "tools/render/WavWriter.h"
 
 namespace {
@@ -83,6 +85,17 @@ void warnAboutClamping(const Patch& patch, const std::string& path) {
                  path.c_str(), patch.clampedCount);
 }
 
+// With --seed, every instance is sent the seed request as soon as it is made.
+// Builds that do not know the request seeded themselves from the clock when
+// they were made, and main has fixed that clock to the seed.
+void seedInstance(PluginHost& host, const CommandLine& line) {
+    static bool warned = false;
+    if (!line.seed || seedPlugin(host, *line.seed) || warned) return;
+    warned = true;
+    std::fprintf(stderr, "warning: the plug-in does not answer the seed request; only the clock it may seed itself "
+                         "from was fixed to %llu\n", static_cast<unsigned long long>(*line.seed));
+}
+
 int runInfo(const CommandLine& line) {
     PluginHost host(line.pluginPath, kInfoSampleRate, kInfoBlockSize);
     const PluginInfo info = collectInfo(host);
@@ -104,6 +117,7 @@ int runRender(const CommandLine& line) {
     if (!line.patchPath.empty()) patch = readPatch(line.patchPath);
 
     PluginHost host(line.pluginPath, line.render.sampleRate, line.render.blockSize);
+    seedInstance(host, line);
     const int program = line.program ? findProgram(host, *line.program) : 0;
     if (patch) {
         applyPatch(host, program, *patch);
@@ -145,6 +159,7 @@ int runEditor(const CommandLine& line) {
 
 int runDemo(const CommandLine& line) {
     PluginHost host(line.pluginPath, line.render.sampleRate, line.render.blockSize);
+    seedInstance(host, line);
     const int program = findProgram(host, *line.program);
     const std::string name = host.text(vortan::vst::effGetProgramNameIndexed, program, -1).text;
     const std::string path = line.outputPath.empty() ? surveyFileStem(program, name) + "-demo.wav" : line.outputPath;
@@ -165,14 +180,22 @@ int runDemo(const CommandLine& line) {
 
 int runSurvey(const CommandLine& line) {
     const std::string plugin = line.pluginPath;
-    const HostFactory makeHost = [&plugin](int sampleRate, int blockSize) {
-        return std::make_unique<PluginHost>(plugin, sampleRate, blockSize);
+    const HostFactory makeHost = [&plugin, &line](int sampleRate, int blockSize) {
+        auto host = std::make_unique<PluginHost>(plugin, sampleRate, blockSize);
+        seedInstance(*host, line);
+        return host;
     };
     const SurveyResult result = runSurvey(line.survey, makeHost, std::cerr);
     writeSurveyMarkdown(result, std::cout);
     std::cerr << "wrote " << result.entries.size() << " programs and the tables to "
               << line.survey.outputFolder.string() << '\n';
     return result.failed ? kExitFailure : 0;
+}
+
+int runCompare(const CommandLine& line) {
+    const FolderComparison result = compareFolders(line.referenceFolder, line.otherFolder);
+    printComparison(result, std::cout);
+    return result.same() ? 0 : kExitFailure;
 }
 
 }  // namespace
@@ -191,12 +214,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (line.pluginPath.empty()) line.pluginPath = defaultPluginPath();
+    if (line.seed) fixClock(*line.seed);
     try {
         switch (line.command) {
             case Command::Info: return runInfo(line);
             case Command::Survey: return runSurvey(line);
             case Command::Editor: return runEditor(line);
             case Command::Demo: return runDemo(line);
+            case Command::Compare: return runCompare(line);
             default: return runRender(line);
         }
     } catch (const std::exception& error) {
