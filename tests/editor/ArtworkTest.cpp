@@ -45,6 +45,15 @@ const std::vector<ArtworkRole>& roles() {
             {"demo buttons, two frames", {404, 405}, 84, 50},
             {"program arrows, two frames", {420, 421}, 35, 54},
             {"MIDI learn bars", idRange(410, 417), 107, 29},
+            {"Mixer help", {428}, 682, 286},
+            {"Envelope help", {429}, 682, 386},
+            {"L.F.O. help", {431}, 682, 344},
+            {"Vortan help", {432}, 682, 415},
+            {"Keyboard help", {433}, 682, 397},
+            {"Phazor help", {434}, 682, 287},
+            {"Formant help", {435}, 683, 498},
+            {"Program help", {436}, 682, 445},
+            {"Effects help", {437}, 682, 611},
         };
     }();
     return table;
@@ -66,8 +75,9 @@ TEST(ArtworkTest, EveryLaidOutBitmapIsEmbeddedAtItsSize) {
             EXPECT_EQ(image->height(), role.height) << role.role << " " << id;
         }
     }
-    EXPECT_EQ(laidOut.size(), 1u + 24 + 4 + 64 + 8 + 2 + 4 + 6 + 2 + 4 + 2 + 2 + 8);
+    EXPECT_EQ(laidOut.size(), 1u + 24 + 4 + 64 + 8 + 2 + 4 + 6 + 2 + 4 + 2 + 2 + 8 + 9);
     EXPECT_FALSE(laidOut.contains(359)) << "the first Vortan 2 slot's normal tile is bitmap 2";
+    EXPECT_FALSE(laidOut.contains(430)) << "the help pages skip 430";
     // Nothing is embedded that the layout does not use.
     for (const BitmapResource& resource : editorResources())
         EXPECT_TRUE(laidOut.contains(resource.id)) << resource.id << " is embedded but not laid out";

@@ -38,6 +38,8 @@ cairo_surface_t* drawBar(const BarSpec& spec, bool lit);
 // every tile, bar and button at its place and sample graphs, values and icons
 // drawn over them as the editor draws them; every element lit when asked.
 cairo_surface_t* drawPanelPreview(bool lit);
+// The panel with a help page laid over it where the editor shows it.
+cairo_surface_t* drawHelpPreview(cairo_surface_t* page, int x, int y);
 
 // Parts of the background: a section's motif in its title band, the
 // keyboard icons, and the logo on its plate.

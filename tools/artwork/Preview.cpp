@@ -240,4 +240,13 @@ cairo_surface_t* drawPanelPreview(bool lit) {
     return panel;
 }
 
+cairo_surface_t* drawHelpPreview(cairo_surface_t* page, int x, int y) {
+    cairo_surface_t* panel = drawPanelPreview(false);
+    cairo_t* cr = cairo_create(panel);
+    cairo_set_source_surface(cr, page, x, y);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return panel;
+}
+
 }  // namespace vortan::artwork

@@ -1,9 +1,13 @@
-// vortan-artwork OUTPUT_DIR [PREVIEW_DIR]: draws the editor's bitmaps and
-// writes each as OUTPUT_DIR/<resource id>.bmp, and as a PNG copy into
-// PREVIEW_DIR when one is given. The output is the same on every run.
+// vortan-artwork OUTPUT_DIR [PREVIEW_DIR] [--help-texts DIR]: draws the
+// editor's bitmaps and writes each as OUTPUT_DIR/<resource id>.bmp, and as a
+// PNG copy into PREVIEW_DIR when one is given, with pictures of the whole
+// panel. The help pages' texts come from DIR, by default the source tree's
+// editor/resources/help. The output is the same on every run.
 #include <cairo.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +17,7 @@
 #include "Painter.h"
 #include "Pictures.h"
 #include "BarLayout.h"
+#include "HelpPages.h"
 #include "TileLayout.h"
 
 namespace {
@@ -23,6 +28,25 @@ struct Resource {
     int id;
     std::function<cairo_surface_t*()> draw;
 };
+
+// A help page from its text file; null (and the reason printed) when the
+// file cannot be read or its text does not fit.
+std::string helpTextDir = VORTAN_HELP_TEXT_DIR;
+
+cairo_surface_t* drawHelp(const HelpPage& page) {
+    const std::string path = helpTextDir + "/" + std::to_string(page.id) + ".txt";
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        std::fprintf(stderr, "vortan-artwork: cannot read %s\n", path.c_str());
+        return nullptr;
+    }
+    std::string error;
+    cairo_surface_t* surface = drawHelpPage(page, text.str(), error);
+    if (surface == nullptr) std::fprintf(stderr, "vortan-artwork: %s: %s\n", path.c_str(), error.c_str());
+    return surface;
+}
 
 std::vector<Resource> resources() {
     std::vector<Resource> list{
@@ -50,6 +74,7 @@ std::vector<Resource> resources() {
             list.push_back({spec.litId, [&spec] { return drawBar(spec, true); }});
         }
     }
+    for (const HelpPage& page : helpPages()) list.push_back({page.id, [&page] { return drawHelp(page); }});
     return list;
 }
 
@@ -64,19 +89,40 @@ bool writePreview(const std::string& dir, const std::string& name, cairo_surface
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: vortan-artwork OUTPUT_DIR [PREVIEW_DIR]\n");
+    std::vector<std::string> dirs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help-texts" && i + 1 < argc) {
+            helpTextDir = argv[++i];
+        } else if (!arg.starts_with("--")) {
+            dirs.push_back(arg);
+        } else {
+            dirs.clear();
+            break;
+        }
+    }
+    if (dirs.empty() || dirs.size() > 2) {
+        std::fprintf(stderr, "usage: vortan-artwork OUTPUT_DIR [PREVIEW_DIR] [--help-texts DIR]\n");
         return 2;
     }
     if (!loadFonts()) return 1;
-    const std::string outputDir = argv[1];
+    const std::string outputDir = dirs[0];
+    const bool preview = dirs.size() == 2;
+    const std::string previewDir = preview ? dirs[1] : std::string();
+    // A picture that cannot be drawn (a help text that does not fit) fails the
+    // run, after the others, so that every such fault is reported at once.
+    bool allDrawn = true;
     for (const Resource& resource : resources()) {
         cairo_surface_t* surface = resource.draw();
+        if (surface == nullptr) {
+            allDrawn = false;
+            continue;
+        }
         const std::string name = std::to_string(resource.id);
         const std::string path = outputDir + "/" + name + ".bmp";
         bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && writeFile(path, encodeBmp(surface));
-        if (ok && argc == 3) {
-            ok = cairo_surface_write_to_png(surface, (std::string(argv[2]) + "/" + name + ".png").c_str()) ==
+        if (ok && preview) {
+            ok = cairo_surface_write_to_png(surface, (previewDir + "/" + name + ".png").c_str()) ==
                  CAIRO_STATUS_SUCCESS;
         }
         cairo_surface_destroy(surface);
@@ -85,9 +131,20 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (argc == 3 && !(writePreview(argv[2], "panel", drawPanelPreview(false)) &&
-                       writePreview(argv[2], "panel-lit", drawPanelPreview(true)))) {
-        return 1;
+    if (!allDrawn) return 1;
+    if (preview) {
+        if (!writePreview(previewDir, "panel", drawPanelPreview(false)) ||
+            !writePreview(previewDir, "panel-lit", drawPanelPreview(true))) {
+            return 1;
+        }
+        for (const HelpPage& page : helpPages()) {
+            cairo_surface_t* picture = drawHelp(page);
+            if (picture == nullptr) return 1;
+            const bool ok = writePreview(previewDir, "panel-help-" + std::to_string(page.id),
+                                         drawHelpPreview(picture, page.x, page.y));
+            cairo_surface_destroy(picture);
+            if (!ok) return 1;
+        }
     }
     return 0;
 }
