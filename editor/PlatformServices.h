@@ -1,5 +1,5 @@
-// What the program actions ask of the platform: a modal OK/Cancel question and
-// a file chooser. The editor's toolkit provides them; tests give scripted answers.
+// What the program actions ask of the platform: a modal OK/Cancel question, a
+// notice and a file chooser. The editor's toolkit provides them; tests give scripted answers.
 #pragma once
 
 #include <string>
@@ -21,6 +21,8 @@ public:
     virtual ~PlatformServices() = default;
     // Shows text with caption and the buttons OK and Cancel; true for OK.
     virtual bool confirm(const char* text, const char* caption) = 0;
+    // Tells the user something that went wrong: text with caption and an OK button.
+    virtual void inform(const char* text, const char* caption) = 0;
     // Lets the user choose a file; initialName is a bare file name or empty.
     // True, with the path, when the user confirmed one.
     virtual bool chooseFile(FileChoiceKind kind, const char* title, const PatchFileType& type,

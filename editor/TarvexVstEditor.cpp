@@ -69,6 +69,8 @@ bool ToolkitPlatformServices::confirm(const char* text, const char* caption) {
     return platform().confirm(text, caption);
 }
 
+void ToolkitPlatformServices::inform(const char* text, const char* caption) { platform().inform(text, caption); }
+
 bool ToolkitPlatformServices::chooseFile(FileChoiceKind kind, const char* title, const PatchFileType& type,
                                          const std::string& initialName, std::string& path) {
     FileSelectRequest request;

@@ -33,11 +33,12 @@ constexpr CColor kSourceIconTransparentColor{255, 255, 255, 255};
 // host idles it seldom, in milliseconds.
 constexpr uint32_t kEventPollMilliseconds = 25;
 
-// The confirmation and the file chooser of the program actions, shown by the
+// The confirmation, the notices and the file chooser of the program actions, shown by the
 // toolkit's platform layer. User-interface thread.
 class ToolkitPlatformServices : public PlatformServices {
 public:
     bool confirm(const char* text, const char* caption) override;
+    void inform(const char* text, const char* caption) override;
     bool chooseFile(FileChoiceKind kind, const char* title, const PatchFileType& type,
                     const std::string& initialName, std::string& path) override;
 };

@@ -35,6 +35,7 @@ constexpr const char* kLoseEditCaption = "Program Edited";
 constexpr const char* kLoadTitle = "Load a Single Patch";
 constexpr const char* kSaveTitle = "Save a Single Sound";
 constexpr const char* kPatchExtension = ".ppp";
+constexpr const char* kStoreCaption = "Store to Program";
 
 }  // namespace
 
@@ -94,7 +95,7 @@ void TarvexVst::buildEngine() {
 }
 
 void TarvexVst::loadProgramBanks() {
-    vortan::loadProgramBanks(storedBank_->data(), userBankPath_);
+    bankLoadReport_ = vortan::loadProgramBanks(storedBank_->data(), userBankPath_);
     *workingBank_ = *storedBank_;
 }
 
@@ -291,13 +292,20 @@ void TarvexVst::copyToClipboard() {
     clipboardFull_ = true;
 }
 
-void TarvexVst::storeToProgram() {
+StoreReport TarvexVst::storeToProgram() {
     const int32_t program = curProgramIndex_;
-    if (program < kFirstUserProgram || program >= kProgramCount) return;
-    const StoreResult result = storeToUserBank(userBankPath_, program - kFirstUserProgram, currentRecord());
-    if (result == StoreResult::NotRead) return;
-    (*storedBank_)[program] = currentRecord();
-    if (programEdited_.exchange(false)) programBrowserDirty_.store(true);
+    if (program < kFirstUserProgram || program >= kProgramCount) {
+        StoreReport refused;
+        refused.problem = StoreProblem::NotUserProgram;
+        return refused;
+    }
+    const StoreReport report = storeToUserBank(userBankPath_, program - kFirstUserProgram, currentRecord());
+    if (report.result != StoreResult::NotRead) (*storedBank_)[program] = currentRecord();
+    // The edit mark goes only with a program that is on disk.
+    if (report.result == StoreResult::Stored && programEdited_.exchange(false)) programBrowserDirty_.store(true);
+    if (const std::string notice = describeStore(report); !notice.empty() && platform_ != nullptr)
+        platform_->inform(notice.c_str(), kStoreCaption);
+    return report;
 }
 
 // ---- Private requests --------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "editor/PlatformServices.h"
 #include "engine/SynthEngine.h"
 #include "plugin/UserBankPath.h"
+#include "storage/UserBank.h"
 
 namespace vortan {
 
@@ -101,7 +102,13 @@ public:
     void savePatchToFile();
     void loadFromClipboard();
     void copyToClipboard();
-    void storeToProgram();
+    // Stores the current program (bank "B" only) into the stored bank and
+    // the user bank file. A store that did not reach the disk leaves the
+    // program marked edited and is told to the user through the platform
+    // services; the report says what happened.
+    StoreReport storeToProgram();
+    // What start-up found in the user bank file (describeBankLoad tells it).
+    const BankLoadReport& userBankReport() const { return bankLoadReport_; }
     bool isClipboardFull() const { return clipboardFull_; }
 
     // The editor and the records of its elements (user-interface thread). The
@@ -199,6 +206,7 @@ private:
     std::unique_ptr<ProgramRecord> clipboardProgram_;
     Relaxed<bool> clipboardFull_ = false;
     char userBankPath_[kUserBankPathSize] = {};
+    BankLoadReport bankLoadReport_;
     std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters_;
     ParameterX* parameterList_ = nullptr;
 

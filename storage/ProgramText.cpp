@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,6 +136,49 @@ const std::array<int32_t, kKeyCount>& keyParameters() {
     return parameters;
 }
 
+// Where each key's first line stands in a program's text, in writer order.
+constexpr std::array<int, kKeyCount> kFirstLineOfKey = [] {
+    std::array<int, kKeyCount> first{};
+    int line = 0;
+    for (int k = 0; k < kKeyCount; ++k) {
+        first[k] = line;
+        line += kTextKeys[k].kind == ValueKind::SlotLine ? kSlotsPerDestination * kSlotLinesPerSlot : 1;
+    }
+    return first;
+}();
+
+int slotLineIndex(int key, int32_t slot, SlotSelector selector) {
+    return kFirstLineOfKey[key] + slot * kSlotLinesPerSlot + (static_cast<int>(selector) - 1);
+}
+
+// The host parameter that each line of a program's text sets, -1 for none.
+const std::array<int32_t, kProgramTextLines>& lineParameters() {
+    static const std::array<int32_t, kProgramTextLines> parameters = [] {
+        std::array<int32_t, kProgramTextLines> result{};
+        result.fill(-1);
+        for (int k = 0; k < kKeyCount; ++k) {
+            const TextKey& key = kTextKeys[k];
+            if (key.kind != ValueKind::SlotLine) {
+                result[kFirstLineOfKey[k]] = keyParameters()[k];
+                continue;
+            }
+            for (int32_t slot = 0; slot < kSlotsPerDestination; ++slot) {
+                const auto bound = [&](SlotSelector selector, FieldMember member) {
+                    for (const ParameterSpec& p : kParameterTable) {
+                        if (p.field.member == member && p.field.unit == key.field.unit && p.field.slot == slot)
+                            result[slotLineIndex(k, slot, selector)] = p.index;
+                    }
+                };
+                bound(SlotSelector::Source, FieldMember::Source);
+                bound(SlotSelector::Amount, FieldMember::Amount);
+                bound(SlotSelector::MidiDepth, FieldMember::AmountMidi);
+            }
+        }
+        return result;
+    }();
+    return parameters;
+}
+
 // ---- numbers, independent of the locale ----
 
 // The blanks that "%d" and "%lf" skip before a number.
@@ -232,24 +276,68 @@ private:
 // as the read, so lines of one stream never reach records of another.
 class ProgramTextReader {
 public:
-    ProgramTextReader(ProgramRecord* base, int count) : base(base), count(count) {}
+    ProgramTextReader(ProgramRecord* base, int count, ProgramReadCounts* counts)
+        : base(base), count(count), counts(counts) {}
 
-    void parseProgramLine(std::string_view line);
+    // lineNumber: where the line stands in the text, for the counts.
+    void parseProgramLine(std::string_view line, int lineNumber = 0);
     int filled() const { return std::min(nameCount, count); }
     // A "NAME" beyond the run was seen: nothing that follows can change anything.
     bool runFull() const { return nameCount > count; }
+    // The text has ended: the counts take the last program.
+    void finish();
 
 private:
     void parseName(std::string_view value);
-    void parseSlotLine(DestinationId destination, std::string_view value);
+    // Whether the line's value set its field.
+    bool parseSlotLine(int key, std::string_view value);
+    void lineSet(int lineIndex);
+    void closeProgram();
 
     ProgramRecord* base;
     int count;
+    ProgramReadCounts* counts;
     int nameCount = 0;
     ProgramRecord* parseTarget = nullptr;
+    // The lines of the open program that set their field (counts only).
+    std::bitset<kProgramTextLines> linesSet;
+    int lastLine = 0;
 };
 
-void ProgramTextReader::parseProgramLine(std::string_view line) {
+void ProgramTextReader::lineSet(int lineIndex) {
+    if (counts != nullptr && lineIndex >= 0 && lineIndex < kProgramTextLines) linesSet.set(static_cast<std::size_t>(lineIndex));
+}
+
+void ProgramTextReader::closeProgram() {
+    if (counts == nullptr || parseTarget == nullptr) return;
+    if (!linesSet.all()) ++counts->incompletePrograms;
+    if (parseTarget == base) {
+        std::bitset<kParameterCount> parameters;
+        const auto& bound = lineParameters();
+        for (int i = 0; i < kProgramTextLines; ++i)
+            if (linesSet.test(static_cast<std::size_t>(i)) && bound[i] >= 0) parameters.set(static_cast<std::size_t>(bound[i]));
+        counts->firstProgramParameters = static_cast<int>(parameters.count());
+        counts->firstProgramLastLine = lastLine;
+    }
+    linesSet.reset();
+}
+
+void ProgramTextReader::finish() {
+    closeProgram();
+    parseTarget = nullptr;
+    if (counts == nullptr) return;
+    counts->programs = filled();
+    counts->moreThanRun = runFull();
+}
+
+void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) {
+    const auto ignored = [&] {
+        if (counts != nullptr && !line.empty()) ++counts->linesIgnored;
+    };
+    const bool nameLine = line.size() > kShortKeyLength && line[kShortKeyLength] == kSeparator &&
+                          line.substr(0, kShortKeyLength) == kTextKeys[0].key;
+    // A program's text ends on its last line before the next "NAME".
+    if (parseTarget != nullptr && !line.empty() && !nameLine) lastLine = lineNumber;
     // A 4-character key is followed by exactly one blank; after a 5-character
     // key any single character serves as the separator. A key alone on its
     // line has no separator and changes nothing.
@@ -262,34 +350,59 @@ void ProgramTextReader::parseProgramLine(std::string_view line) {
         key = line.substr(0, kLongKeyLength);
         value = line.substr(kLongKeyLength + 1);
     } else {
+        ignored();
         return;
     }
 
     const auto found = std::find_if(kTextKeys.begin(), kTextKeys.end(), [&](const TextKey& k) { return k.key == key; });
-    if (found == kTextKeys.end()) return;
-    if (found->kind == ValueKind::Name) {
-        parseName(value);
+    if (found == kTextKeys.end()) {
+        ignored();
         return;
     }
-    if (parseTarget == nullptr) return;
+    const int keyIndex = static_cast<int>(found - kTextKeys.begin());
+    if (found->kind == ValueKind::Name) {
+        closeProgram();
+        parseName(value);
+        if (parseTarget != nullptr) {
+            lastLine = lineNumber;
+            lineSet(kFirstLineOfKey[keyIndex]);
+        }
+        return;
+    }
+    if (parseTarget == nullptr) {
+        ignored();
+        return;
+    }
 
     // Numbers outside a field's range are stored as read: the laws and the
     // display texts stand any value, and a file keeps what it says.
-    const int32_t parameter = keyParameters()[static_cast<std::size_t>(found - kTextKeys.begin())];
+    const int32_t parameter = keyParameters()[static_cast<std::size_t>(keyIndex)];
     TextScanner scanner(value);
+    bool set = false;
     switch (found->kind) {
         case ValueKind::Integer:
             if (int32_t v = 0; scanner.integer(v)) {
-                if (Relaxed<int32_t>* field = choiceField(*parseTarget, parameter)) *field = v;
+                if (Relaxed<int32_t>* field = choiceField(*parseTarget, parameter)) {
+                    *field = v;
+                    set = true;
+                }
             }
             break;
         case ValueKind::Real:
             if (double v = 0; scanner.real(v)) {
-                if (Relaxed<double>* field = valueField(*parseTarget, parameter)) *field = v;
+                if (Relaxed<double>* field = valueField(*parseTarget, parameter)) {
+                    *field = v;
+                    set = true;
+                }
             }
             break;
-        case ValueKind::SlotLine: parseSlotLine(static_cast<DestinationId>(found->field.unit), value); break;
+        case ValueKind::SlotLine: set = parseSlotLine(keyIndex, value); break;
         case ValueKind::Name: break;
+    }
+    if (!set) {
+        ignored();
+    } else if (found->kind != ValueKind::SlotLine) {
+        lineSet(kFirstLineOfKey[keyIndex]);
     }
 }
 
@@ -309,28 +422,33 @@ void ProgramTextReader::parseName(std::string_view value) {
     parseTarget->setName(text);
 }
 
-void ProgramTextReader::parseSlotLine(DestinationId destination, std::string_view value) {
+bool ProgramTextReader::parseSlotLine(int key, std::string_view value) {
+    const auto destination = static_cast<DestinationId>(kTextKeys[key].field.unit);
     TextScanner scanner(value);
     int32_t slot = 0;
     int32_t selector = 0;
     std::string_view token;
-    if (!scanner.integer(slot) || !scanner.integer(selector) || !scanner.token(token)) return;
-    if (slot < 0 || slot >= kSlotsPerDestination) return;
+    if (!scanner.integer(slot) || !scanner.integer(selector) || !scanner.token(token)) return false;
+    if (slot < 0 || slot >= kSlotsPerDestination) return false;
     ModSlotSettings& settings = parseTarget->destination(destination).slot[static_cast<std::size_t>(slot)];
     TextScanner field(token);
     // As with single values, sources and depths out of range are stored as read.
-    switch (static_cast<SlotSelector>(selector)) {
+    const auto which = static_cast<SlotSelector>(selector);
+    bool set = false;
+    switch (which) {
         case SlotSelector::Source:
-            if (int32_t v = 0; field.integer(v)) settings.source = v;
+            if (int32_t v = 0; field.integer(v)) settings.source = v, set = true;
             break;
         case SlotSelector::Amount:
-            if (double v = 0; field.real(v)) settings.amount = v;
+            if (double v = 0; field.real(v)) settings.amount = v, set = true;
             break;
         case SlotSelector::MidiDepth:
-            if (int32_t v = 0; field.integer(v)) settings.midiDepth = v;
+            if (int32_t v = 0; field.integer(v)) settings.midiDepth = v, set = true;
             break;
         default: break;  // other selectors name no field
     }
+    if (set) lineSet(slotLineIndex(key, slot, which));
+    return set;
 }
 
 void writeSlotLines(const TextKey& key, const ModDestinationSettings& destination, LineSink& sink) {
@@ -353,19 +471,27 @@ void writeSlotLines(const TextKey& key, const ModDestinationSettings& destinatio
 
 std::optional<std::string_view> LineSource::nextPiece() {
     std::size_t length = 0;
+    bool lineEnded = false;
     while (length < sizeof piece) {
         const int c = get();
         if (c == kEnd) {
             if (length == 0) return std::nullopt;
+            lineEnded = true;
             break;
         }
-        if (c == '\n') break;
+        if (c == '\n') {
+            lineEnded = true;
+            break;
+        }
         if (c == '\r' && peek() == '\n') {
             get();
+            lineEnded = true;
             break;
         }
         piece[length++] = static_cast<char>(c);
     }
+    if (atLineStart_) ++line_;
+    atLineStart_ = lineEnded;
     return std::string_view(piece, length);
 }
 
@@ -483,15 +609,34 @@ void writeProgramFile(LineSink& sink, const ProgramRecord* first, int count) {
     for (int i = 0; i < count; ++i) writeProgram(first[i], sink);
 }
 
-int readProgramFile(LineSource& source, ProgramRecord* base, int count) {
+namespace {
+int readProgramText(LineSource& source, ProgramRecord* base, int count, ProgramReadCounts* counts) {
     if (base == nullptr || count <= 0) return 0;
-    ProgramTextReader reader(base, count);
+    ProgramTextReader reader(base, count, counts);
     while (!reader.runFull()) {
         const std::optional<std::string_view> piece = source.nextPiece();
         if (!piece) break;
-        reader.parseProgramLine(*piece);
+        reader.parseProgramLine(*piece, source.line());
     }
+    reader.finish();
     return reader.filled();
+}
+}  // namespace
+
+int readProgramFile(LineSource& source, ProgramRecord* base, int count) {
+    return readProgramText(source, base, count, nullptr);
+}
+
+int readProgramFile(LineSource& source, ProgramRecord* base, int count, ProgramReadCounts& counts) {
+    counts = ProgramReadCounts{};
+    return readProgramText(source, base, count, &counts);
+}
+
+int parametersInProgramText() {
+    std::bitset<kParameterCount> parameters;
+    for (const int32_t p : lineParameters())
+        if (p >= 0) parameters.set(static_cast<std::size_t>(p));
+    return static_cast<int>(parameters.count());
 }
 
 bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* first, int count) {

@@ -29,6 +29,8 @@ public:
     // The next piece of at most kLinePieceLength characters, valid until the
     // next call; nothing at the end of the text.
     std::optional<std::string_view> nextPiece();
+    // The line (from 1) that the last piece came from.
+    int line() const { return line_; }
 
 protected:
     static constexpr int kEnd = -1;
@@ -39,6 +41,8 @@ protected:
 
 private:
     char piece[kLinePieceLength] = {};
+    int line_ = 0;
+    bool atLineStart_ = true;
 };
 
 // An open C stream; reading starts where the stream stands.
@@ -142,6 +146,24 @@ void writeProgramFile(LineSink& sink, const ProgramRecord* first, int count);
 // records of the run were opened. The records are written without telling their
 // owners; the caller hands them to the audio thread as it must.
 int readProgramFile(LineSource& source, ProgramRecord* base, int count);
+
+// What a read found beyond the records: enough to tell a whole program or
+// bank from one that was cut short or damaged.
+struct ProgramReadCounts {
+    int programs = 0;            // records of the run opened
+    int incompletePrograms = 0;  // of those, how many lacked some of the format's lines
+    int linesIgnored = 0;        // non-empty lines that set nothing (text before the first NAME,
+                                 // unknown keys, values that do not parse)
+    bool moreThanRun = false;    // the text goes on with programs beyond the run
+    // The first program: how many host parameters its lines set, and the
+    // line (from 1) on which it ends (0 when there is none).
+    int firstProgramParameters = 0;
+    int firstProgramLastLine = 0;
+};
+int readProgramFile(LineSource& source, ProgramRecord* base, int count, ProgramReadCounts& counts);
+
+// How many host parameters a program's lines can set.
+int parametersInProgramText();
 
 // Writes the records to a file at path: to a temporary file beside it first,
 // then renamed over it, so a failed write leaves the old file as it was.

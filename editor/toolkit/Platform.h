@@ -44,6 +44,9 @@ public:
     virtual int mouseButtons() = 0;
     // A modal question with OK and Cancel and a warning sign; true for OK.
     virtual bool confirm(std::string_view text, std::string_view caption) = 0;
+    // A modal notice with OK only. A layer without one of its own asks the
+    // question instead and ignores the answer.
+    virtual void inform(std::string_view text, std::string_view caption) { confirm(text, caption); }
     virtual FileSelectResult selectFile(const FileSelectRequest& request) = 0;
 };
 

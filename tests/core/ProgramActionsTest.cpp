@@ -24,6 +24,7 @@ public:
         if (!confirmAnswers.empty()) confirmAnswers.pop_front();
         return answer;
     }
+    void inform(const char* text, const char* caption) override { notices.push_back(std::string(caption) + ": " + text); }
     bool chooseFile(FileChoiceKind kind, const char* title, const PatchFileType& type,
                     const std::string& initialName, std::string& path) override {
         choices.push_back({kind, title, initialName});
@@ -42,6 +43,7 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<std::string> filePaths;
     std::vector<std::string> questions;
+    std::vector<std::string> notices;
     std::vector<Choice> choices;
 };
 

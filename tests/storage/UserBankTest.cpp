@@ -118,7 +118,7 @@ pid_t storeInChild(const fs::path& bank, int position, int count) {
         for (int i = 0; i < count; ++i) {
             const std::string name = "child " + std::to_string(position) + " " + std::to_string(i);
             program.setName(name.c_str());
-            if (storeToUserBank(bank, position, program) != StoreResult::Stored) _exit(1);
+            if (storeToUserBank(bank, position, program).result != StoreResult::Stored) _exit(1);
         }
         _exit(0);
     }
@@ -160,12 +160,12 @@ TEST_F(UserBank, AStoreKilledMidWayLeavesAWholeBank) {
 
 TEST_F(UserBank, StoreOutsideTheBankOrWithoutAFileStoresNothing) {
     ProgramRecord program;
-    EXPECT_EQ(storeToUserBank(bankPath, 0, program), StoreResult::NotRead);
+    EXPECT_EQ(storeToUserBank(bankPath, 0, program).result, StoreResult::NotRead);
     auto banks = freshBanks();
     loadProgramBanks(banks.get(), bankPath);
-    EXPECT_EQ(storeToUserBank(bankPath, 128, program), StoreResult::NotRead);
-    EXPECT_EQ(storeToUserBank(bankPath, -1, program), StoreResult::NotRead);
-    EXPECT_EQ(storeToUserBank(bankPath, 127, program), StoreResult::Stored);
+    EXPECT_EQ(storeToUserBank(bankPath, 128, program).result, StoreResult::NotRead);
+    EXPECT_EQ(storeToUserBank(bankPath, -1, program).result, StoreResult::NotRead);
+    EXPECT_EQ(storeToUserBank(bankPath, 127, program).result, StoreResult::Stored);
 }
 
 TEST(FactoryPrograms, TableHoldsAllProgramsInOrder) {

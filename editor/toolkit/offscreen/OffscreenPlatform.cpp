@@ -48,6 +48,15 @@ bool OffscreenPlatform::confirm(std::string_view text, std::string_view caption)
     return answer;
 }
 
+void OffscreenPlatform::inform(std::string_view text, std::string_view caption) {
+    questions_.push_back({std::string(text), std::string(caption)});
+    CFrame* frame = lastFrame_;
+    if (frame == nullptr) return;
+    frame->openMessageBox(text, caption, MessageBoxButtons::Ok);
+    frame->onKeyDown({VirtualKey::Return, 0, 0});
+    frame->closeMessageBox();
+}
+
 FileSelectResult OffscreenPlatform::selectFile(const FileSelectRequest& request) {
     fileRequests_.push_back(request);
     if (fileResults_.empty()) return {FileSelectStatus::Cancelled, {}};

@@ -34,6 +34,9 @@ public:
     // answers it with the next queued answer (Cancel when none is queued) and
     // closes it.
     bool confirm(std::string_view text, std::string_view caption) override;
+    // Shows the notice box in the frame last driven, recorded with the
+    // questions, and presses its OK.
+    void inform(std::string_view text, std::string_view caption) override;
     // The next queued result; Cancelled when none is queued.
     FileSelectResult selectFile(const FileSelectRequest& request) override;
 

@@ -438,6 +438,8 @@ bool X11Platform::confirm(std::string_view text, std::string_view caption) {
     return runModalBox(text, caption, true).value_or(false);
 }
 
+void X11Platform::inform(std::string_view text, std::string_view caption) { runModalBox(text, caption, false); }
+
 FileSelectResult X11Platform::selectFile(const FileSelectRequest& request) {
     const FileSelectResult result = chooseFileExternally(request);
     if (result.status == FileSelectStatus::Unavailable) runModalBox(kNoChooserText, kNoChooserCaption, false);

@@ -34,6 +34,8 @@ public:
     int mouseButtons() override;
     // Shown over the window that last had input; Cancel when no window is open.
     bool confirm(std::string_view text, std::string_view caption) override;
+    // Shown like the question, with OK only.
+    void inform(std::string_view text, std::string_view caption) override;
     // zenity or kdialog; when neither can run, a notice says so.
     FileSelectResult selectFile(const FileSelectRequest& request) override;
 
