@@ -5,6 +5,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 
 #include "plugin/TarvexVst.h"
@@ -217,6 +219,77 @@ TEST_F(ProgramActions, StoreWithoutAReadableBankStoresNothing) {
     EXPECT_EQ(plugin->stored()[140].detune, before);
     EXPECT_TRUE(plugin->isProgramEdited());
     EXPECT_FALSE(fs::exists(folder / "tarvexvstb.dat"));
+}
+
+TEST_F(ProgramActions, AStoreSaysWhenTheProgramDidNotReachTheDiskAndKeepsItsEditMark) {
+    const fs::path bank = folder / "tarvexvstb.dat";
+    const fs::path secondName = folder / "second-name.dat";
+    std::string original;
+    {
+        std::ifstream in(bank, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        bool storedInMemory;
+        bool onDisk;
+        const char* notice;  // a part of the notice shown; null for none
+    };
+    const Case cases[] = {
+        {"a writable bank", [] {}, true, true, nullptr},
+        {"a write-protected bank", [&] { fs::permissions(bank, fs::perms::owner_read | fs::perms::group_read); }, true,
+         false, "The program is not on disk: the user bank"},
+        {"no bank", [&] { fs::remove(bank); }, false, false, "Nothing was stored: there is no user bank"},
+        {"a bank with two names", [&] { fs::create_hard_link(bank, secondName); }, true, true, "hard links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(bank);
+        fs::remove(secondName);
+        std::ofstream(bank, std::ios::binary) << original;
+        c.setUp();
+        platform.notices.clear();
+        platform.confirmAnswers = {true};
+        plugin->selectProgramFromEditor(140);
+        edit();
+        plugin->setProgramName(c.what);
+
+        const StoreReport report = plugin->storeToProgram();
+        EXPECT_EQ(report.result == StoreResult::Stored, c.onDisk);
+        EXPECT_EQ(std::string(plugin->stored()[140].name) == c.what, c.storedInMemory);
+        EXPECT_EQ(plugin->isProgramEdited(), !c.onDisk) << "the edit mark claims nothing that did not happen";
+        if (c.notice == nullptr) {
+            EXPECT_TRUE(platform.notices.empty());
+        } else {
+            ASSERT_EQ(platform.notices.size(), 1u);
+            EXPECT_NE(platform.notices[0].find("Store to Program: "), std::string::npos) << platform.notices[0];
+            EXPECT_NE(platform.notices[0].find(c.notice), std::string::npos) << platform.notices[0];
+        }
+        auto onDisk = std::make_unique<ProgramRecord[]>(128);
+        readProgramFile(bank, onDisk.get(), 128);
+        EXPECT_EQ(std::string(onDisk[12].name) == c.what, c.onDisk);
+    }
+}
+
+TEST_F(ProgramActions, ADamagedBankFoundAtStartUpIsReportedAndKeptBeforeAStoreRewritesIt) {
+    const fs::path bank = folder / "tarvexvstb.dat";
+    std::ofstream(bank, std::ios::binary) << "NAME only one\nDETN 0.25\n";
+    plugin = std::make_unique<TarvexVst>(nullptr);
+    plugin->setPlatformServices(&platform);
+    EXPECT_EQ(plugin->userBankReport().status, BankLoadStatus::Damaged);
+    EXPECT_NE(describeBankLoad(plugin->userBankReport()).find("is damaged"), std::string::npos);
+    EXPECT_STREQ(plugin->stored()[128].name, "only one");
+
+    plugin->setProgram(128);
+    plugin->setProgramName("now whole");
+    EXPECT_EQ(plugin->storeToProgram().result, StoreResult::Stored);
+    auto onDisk = std::make_unique<ProgramRecord[]>(128);
+    EXPECT_EQ(readProgramFile(bank, onDisk.get(), 128), 128);
+    EXPECT_STREQ(onDisk[0].name, "now whole");
+    std::ifstream kept(folder / "tarvexvstb.dat.damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()),
+              "NAME only one\nDETN 0.25\n");
 }
 
 TEST_F(ProgramActions, WithoutPlatformAnEditedProgramIsKept) {
