@@ -662,7 +662,9 @@ bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* fi
     return true;
 }
 
-std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count) {
+namespace {
+std::optional<int> readProgramPath(const std::filesystem::path& path, ProgramRecord* base, int count,
+                                   ProgramReadCounts* counts) {
     // Only a regular file holds programs; a folder or device in its place
     // counts as a file that cannot be opened. A C stream reports read errors
     // as the end of the text rather than throwing into the host.
@@ -671,9 +673,20 @@ std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRec
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) return std::nullopt;
     FileLineSource source(file);
-    const int opened = readProgramFile(source, base, count);
+    const int opened = counts != nullptr ? readProgramFile(source, base, count, *counts)
+                                         : readProgramFile(source, base, count);
     std::fclose(file);
     return opened;
+}
+}  // namespace
+
+std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count) {
+    return readProgramPath(path, base, count, nullptr);
+}
+
+std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count,
+                                   ProgramReadCounts& counts) {
+    return readProgramPath(path, base, count, &counts);
 }
 
 }  // namespace vortan

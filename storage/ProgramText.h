@@ -173,5 +173,7 @@ bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* fi
 // Reads the file at path as readProgramFile does; nothing when it cannot be
 // opened (the records are then untouched).
 std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count);
+std::optional<int> readProgramFile(const std::filesystem::path& path, ProgramRecord* base, int count,
+                                   ProgramReadCounts& counts);
 
 }  // namespace vortan

@@ -110,6 +110,64 @@ TEST_F(PatchFileOnDiskTest, FilesAreReadIntoADefaultRecord) {
     EXPECT_THROW(readPatch(write("nameless.ppp", "ATT0 0.25\nTRNS 36\n")), RenderError);
 }
 
+TEST_F(PatchFileOnDiskTest, FilesThatSetOnlySomeParametersAreToldAndThoseThatSetNoneRefused) {
+    std::string whole;
+    {
+        ProgramRecord record;
+        record.setName("whole");
+        StringLineSink sink(whole);
+        writeProgram(record, sink);
+    }
+    const std::size_t cut900 = whole.rfind('\n', 900) + 1;
+    const int linesIn900 = static_cast<int>(std::count(whole.begin(), whole.begin() + cut900, '\n'));
+    struct Case {
+        const char* what;
+        std::string text;
+        int parametersSet;  // -1: refused
+        int lastLine;
+        const char* warningPart;  // null: no warning
+    };
+    const Case cases[] = {
+        {"a whole program", whole, kParameterCount, 148, nullptr},
+        {"a whole program and another", whole + "NAME next\nATT0 0.5\n", kParameterCount, 148, nullptr},
+        {"cut after 7 bytes", "NAME fo", -1, 1, nullptr},
+        {"a name alone", "NAME lonely\n\n", -1, 1, nullptr},
+        {"cut after 900 bytes", whole.substr(0, cut900), linesIn900 - 1, linesIn900, ", the end of the file"},
+        {"three values, then the next program", "NAME short\nATT0 0.25\nTRNS 36\nbad line\nMNGL 7\nNAME b\nDEC0 1\n",
+         3, 5, ", where the next program begins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path path = write("case.ppp", c.text);
+        if (c.parametersSet < 0) {
+            try {
+                readPatch(path);
+                ADD_FAILURE() << "a file that sets no parameter is taken";
+            } catch (const RenderError& error) {
+                EXPECT_NE(std::string(error.what()).find("sets none of the 144 parameters"), std::string::npos)
+                    << error.what();
+                EXPECT_NE(std::string(error.what()).find("ends at line " + std::to_string(c.lastLine)),
+                          std::string::npos)
+                    << error.what();
+            }
+            continue;
+        }
+        const Patch patch = readPatch(path);
+        EXPECT_EQ(patch.parametersSet, c.parametersSet);
+        EXPECT_EQ(patch.lastLine, c.lastLine);
+        const std::string warning = partialPatchWarning(patch, "case.ppp");
+        if (c.warningPart == nullptr) {
+            EXPECT_EQ(warning, "");
+        } else {
+            EXPECT_NE(warning.find("sets only " + std::to_string(c.parametersSet) + " of the 144 parameters"),
+                      std::string::npos)
+                << warning;
+            EXPECT_NE(warning.find("ends at line " + std::to_string(c.lastLine) + c.warningPart), std::string::npos)
+                << warning;
+        }
+    }
+}
+
 TEST_F(PatchFileOnDiskTest, ApplyingSetsEveryParameterBetweenTwoProgramSelections) {
     using testing::gFake;
     ProgramRecord record;

@@ -58,10 +58,30 @@ Patch patchFromRecord(ProgramRecord& record) {
 
 Patch readPatch(const std::filesystem::path& path) {
     ProgramRecord record;
-    const std::optional<int> read = readProgramFile(path, &record, 1);
+    ProgramReadCounts counts;
+    const std::optional<int> read = readProgramFile(path, &record, 1, counts);
     if (!read) throw RenderError("cannot open the patch file " + path.string());
     if (*read == 0) throw RenderError(path.string() + " holds no program (it has no NAME line)");
-    return patchFromRecord(record);
+    if (counts.firstProgramParameters == 0) {
+        throw RenderError(path.string() + " sets none of the " + std::to_string(parametersInProgramText()) +
+                          " parameters: its program ends at line " + std::to_string(counts.firstProgramLastLine) +
+                          ", right after its name; is the file cut short?");
+    }
+    Patch patch = patchFromRecord(record);
+    patch.parametersSet = counts.firstProgramParameters;
+    patch.lastLine = counts.firstProgramLastLine;
+    patch.endsTheFile = !counts.moreThanRun;
+    return patch;
+}
+
+std::string partialPatchWarning(const Patch& patch, const std::string& path) {
+    const int all = parametersInProgramText();
+    if (patch.parametersSet >= all) return {};
+    std::string text = path + " sets only " + std::to_string(patch.parametersSet) + " of the " + std::to_string(all) +
+                       " parameters; its program ends at line " + std::to_string(patch.lastLine);
+    text += patch.endsTheFile ? ", the end of the file" : ", where the next program begins";
+    text += " (the other parameters keep their default values)";
+    return text;
 }
 
 void applyPatch(PluginHost& host, int program, const Patch& patch) {

@@ -188,6 +188,10 @@ SurveyResult runSurvey(const SurveySettings& settings, const HostFactory& makeHo
             if (patch->clampedCount > 0) {
                 entry.note = std::to_string(patch->clampedCount) + " values outside their range were clamped";
             }
+            if (const std::string partial = partialPatchWarning(*patch, entry.patchFile); !partial.empty()) {
+                log << "warning: " << partial << '\n';
+                entry.note += (entry.note.empty() ? "" : "; ") + partial;
+            }
         }
 
         // A fresh instance for every program: nothing rings on or drifts from the one before.

@@ -122,6 +122,8 @@ int runRender(const CommandLine& line) {
     if (patch) {
         applyPatch(host, program, *patch);
         warnAboutClamping(*patch, line.patchPath);
+        if (const std::string partial = partialPatchWarning(*patch, line.patchPath); !partial.empty())
+            std::fprintf(stderr, "warning: %s\n", partial.c_str());
     } else if (line.program) {
         selectProgram(host, program);
     }
