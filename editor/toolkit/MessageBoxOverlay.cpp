@@ -11,7 +11,8 @@ constexpr int kMinWidth = 260;
 constexpr int kMargin = 14;
 constexpr int kCaptionHeight = 22;
 constexpr int kIconSize = 32;
-constexpr int kBodyHeight = 56;
+constexpr int kBodyHeight = 56;  // the body of a box with one or two lines of text
+constexpr int kMaxTextWidth = 480;  // longer texts are broken into lines
 constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 24;
 constexpr int kButtonGap = 10;
@@ -26,24 +27,63 @@ constexpr CColor kButtonPressedColor{190, 200, 215, 255};
 constexpr CColor kWarningColor{250, 200, 30, 255};
 constexpr CColor kWarningInkColor{0, 0, 0, 255};
 
+int widthOf(std::string_view text) { return textWidth(kBoxFont, kNormalFace, text); }
+
+// Breaks text at blanks into lines no wider than width; a word wider than a
+// line (a long file path) is broken where the line is full.
+std::vector<std::string> breakIntoLines(std::string_view text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view word = text.substr(start, end - start);
+        start = end + 1;
+        std::string longer = line;
+        if (!longer.empty()) longer.push_back(' ');
+        longer.append(word);
+        if (widthOf(longer) <= width) {
+            line = std::move(longer);
+            continue;
+        }
+        if (!line.empty()) lines.push_back(std::move(line));
+        line.clear();
+        while (widthOf(word) > width) {
+            std::size_t fits = 1;
+            while (fits < word.size() && widthOf(word.substr(0, fits + 1)) <= width) ++fits;
+            lines.emplace_back(word.substr(0, fits));
+            word.remove_prefix(fits);
+        }
+        line = std::string(word);
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
 }  // namespace
 
 MessageBoxOverlay::MessageBoxOverlay(std::string_view text, std::string_view caption, MessageBoxButtons buttons,
                                      const CRect& area)
     : text_(text), caption_(caption), buttons_(buttons) {
-    const int textWidthPx = textWidth(kBoxFont, kNormalFace, text_);
+    const int widest = std::min(kMaxTextWidth, area.width() - kIconSize - 3 * kMargin);
+    lines_ = breakIntoLines(text_, widest);
+    int textWidthPx = 0;
+    for (const std::string& line : lines_) textWidthPx = std::max(textWidthPx, textWidth(kBoxFont, kNormalFace, line));
+    const int textHeight = static_cast<int>(lines_.size()) * fontLineHeight(kBoxFont);
+    const int bodyHeight = std::max(kBodyHeight, textHeight + 2 * kMargin);
     const int captionWidth = textWidth(kBoxFont, kBoldFace, caption_);
     const int width = std::min(area.width(), std::max({kMinWidth, textWidthPx + kIconSize + 3 * kMargin,
                                                        captionWidth + 2 * kMargin}));
-    const int height = kCaptionHeight + kBodyHeight + kButtonRowHeight;
+    const int height = kCaptionHeight + bodyHeight + kButtonRowHeight;
     const int left = area.left + (area.width() - width) / 2;
     const int top = area.top + std::max(0, (area.height() - height) / 2);
     rect_ = CRect::fromSize(left, top, width, height);
     captionRect_ = CRect::fromSize(left, top, width, kCaptionHeight);
     const int bodyTop = top + kCaptionHeight;
-    iconRect_ = CRect::fromSize(left + kMargin, bodyTop + (kBodyHeight - kIconSize) / 2, kIconSize, kIconSize);
-    textRect_ = {iconRect_.right + kMargin, bodyTop, rect_.right - kMargin, bodyTop + kBodyHeight};
-    const int buttonTop = bodyTop + kBodyHeight + (kButtonRowHeight - kButtonHeight) / 2;
+    iconRect_ = CRect::fromSize(left + kMargin, bodyTop + (bodyHeight - kIconSize) / 2, kIconSize, kIconSize);
+    textRect_ = {iconRect_.right + kMargin, bodyTop, rect_.right - kMargin, bodyTop + bodyHeight};
+    const int buttonTop = bodyTop + bodyHeight + (kButtonRowHeight - kButtonHeight) / 2;
     const bool withCancel = buttons_ == MessageBoxButtons::OkCancel;
     const int rowWidth = withCancel ? 2 * kButtonWidth + kButtonGap : kButtonWidth;
     const int rowLeft = left + (width - rowWidth) / 2;
@@ -92,7 +132,16 @@ void MessageBoxOverlay::draw(CDrawContext& context) const {
 
     context.setFont(kBoxFont);
     context.setFontColor(kTextColor);
-    context.drawString(text_, textRect_, HoriAlign::Left);
+    if (lines_.size() == 1) {
+        context.drawString(text_, textRect_, HoriAlign::Left);
+    } else {
+        const int lineHeight = fontLineHeight(kBoxFont);
+        int top = textRect_.top + (textRect_.height() - static_cast<int>(lines_.size()) * lineHeight) / 2;
+        for (const std::string& line : lines_) {
+            context.drawString(line, {textRect_.left, top, textRect_.right, top + lineHeight}, HoriAlign::Left);
+            top += lineHeight;
+        }
+    }
 
     const auto drawButton = [&](const CRect& r, std::string_view label, bool pressed) {
         if (r.isEmpty()) return;

@@ -1,10 +1,12 @@
 // The toolkit's question box, drawn over the frame's views: a caption, a
-// warning sign, one line of text and OK (and Cancel) buttons.
+// warning sign, the text (broken into lines where it is long) and OK (and
+// Cancel) buttons.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/toolkit/CDrawContext.h"
 #include "editor/toolkit/Events.h"
@@ -22,6 +24,8 @@ public:
 
     const std::string& text() const { return text_; }
     const std::string& caption() const { return caption_; }
+    // The text's lines as drawn, each as wide as the box allows at most.
+    const std::vector<std::string>& lines() const { return lines_; }
     CRect rect() const { return rect_; }
     CRect okRect() const { return okRect_; }
     // Empty for a box with OK only.
@@ -40,6 +44,7 @@ public:
 private:
     std::string text_;
     std::string caption_;
+    std::vector<std::string> lines_;  // the text as drawn
     MessageBoxButtons buttons_;
     CRect rect_;
     CRect captionRect_;

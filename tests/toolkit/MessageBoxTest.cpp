@@ -6,6 +6,7 @@
 
 #include "editor/toolkit/COptionMenu.h"
 #include "editor/toolkit/CKickButton.h"
+#include "editor/toolkit/Fonts.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace vortan {
@@ -81,6 +82,48 @@ TEST_F(MessageBoxTest, ABoxWithOkOnlyHasNoCancelButton) {
     EXPECT_TRUE(frame->messageBox()->cancelRect().isEmpty());
     layer.click(*frame, centre(frame->messageBox()->okRect()));
     EXPECT_EQ(frame->messageBoxAnswer(), true);
+}
+
+TEST_F(MessageBoxTest, ALongNoticeIsBrokenIntoLinesInsideTheBox) {
+    const std::string notice =
+        "The program is not on disk: the user bank \"/home/someone/.local/share/tarvexvstb.dat\" is write-protected. "
+        "It stays stored until the plug-in is closed; the file is as it was.";
+    frame->openMessageBox("Lose current edit?", "Program Edited", MessageBoxButtons::OkCancel);
+    const CRect oneLine = frame->messageBox()->rect();
+    frame->closeMessageBox();
+    frame->idle();
+    const PixelImage before = frame->screenImage();
+
+    platform().inform(notice, "Store to Program");
+    ASSERT_EQ(layer.questions().size(), 1u);
+    EXPECT_EQ(layer.questions()[0].text, notice);
+    EXPECT_EQ(frame->messageBox(), nullptr) << "the notice is answered and closed";
+
+    frame->openMessageBox(notice, "Store to Program", MessageBoxButtons::Ok);
+    const MessageBoxOverlay& box = *frame->messageBox();
+    EXPECT_EQ(box.rect().intersection(kFrameRect), box.rect());
+    ASSERT_GE(box.lines().size(), 4u);
+    std::string joined;
+    for (const std::string& line : box.lines()) {
+        EXPECT_LE(textWidth(FontId::Normal, kNormalFace, line), box.rect().width() - 60) << line;
+        joined += line;
+    }
+    std::string unbroken = notice;
+    std::erase(unbroken, ' ');
+    std::erase(joined, ' ');
+    EXPECT_EQ(joined, unbroken) << "no character is lost where a line is broken";
+    EXPECT_GT(box.rect().height(), oneLine.height() + 10) << "three lines or more";
+    EXPECT_GT(box.okRect().top, box.rect().top + oneLine.height() / 2);
+    EXPECT_LT(box.okRect().bottom, box.rect().bottom);
+    // Ink in the upper and the lower part of the text column: more than one line.
+    const CRect text{box.rect().left + 60, box.rect().top + 22, box.rect().right - 10, box.okRect().top - 4};
+    const auto panel = frame->screenImage().pixel(text.right - 1, text.top + 1);
+    const CRect upper{text.left, text.top, text.right, text.top + text.height() / 3};
+    const CRect lower{text.left, text.bottom - text.height() / 3, text.right, text.bottom};
+    EXPECT_FALSE(inkBounds(frame->screenImage(), upper, panel).isEmpty());
+    EXPECT_FALSE(inkBounds(frame->screenImage(), lower, panel).isEmpty());
+    frame->closeMessageBox();
+    EXPECT_EQ(frame->screenImage().pixels(), before.pixels());
 }
 
 TEST_F(MessageBoxTest, AQuestionAskedForAMenuChoiceIsNotCoveredByThePopup) {
