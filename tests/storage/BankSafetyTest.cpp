@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 // The account the unprivileged cases run as when the tests run as root.
 constexpr uid_t kNobody = 65534;
+// The exit code of a child that could not give up the administrator's rights.
+constexpr int kStillPrivileged = 99;
 
 std::string bytesOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,7 +95,7 @@ public:
                 ::chown(folder.c_str(), kNobody, kNobody);
                 for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
                     ::lchown(entry.path().c_str(), kNobody, kNobody);
-                if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
+                if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kStillPrivileged);
             }
             _exit(body());
         }
@@ -284,6 +286,7 @@ TEST_F(BankSafety, AReadOnlyFolderKeepsTheBankAsItIsWithOrWithoutALockFile) {
         if (c.lockFile) writeBytes(bankPath.string() + ".lock", "");
         fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
         const int result = unprivileged([&] { return code(storeToUserBank(bankPath, 5, named("stored"))); });
+        if (result == kStillPrivileged) GTEST_SKIP() << "cannot run as an unprivileged user here";
         EXPECT_EQ(result, code(StoreResult::NotWritten, StoreProblem::FolderNotWritable));
         EXPECT_TRUE(bytesOf(bankPath) == wholeBank);
         fs::permissions(data, fs::perms::owner_all);
@@ -298,6 +301,7 @@ TEST_F(BankSafety, ABankThatMayNotBeReadIsNeitherReadNorReplaced) {
         const BankLoadReport report = loadProgramBanks(banks.get(), bankPath);
         return report.status == BankLoadStatus::Unreadable && std::string(banks[128].name) == "formant bass" ? 0 : 1;
     });
+    if (loaded == kStillPrivileged) GTEST_SKIP() << "cannot run as an unprivileged user here";
     EXPECT_EQ(loaded, 0);
     const int stored = unprivileged([&] { return code(storeToUserBank(bankPath, 5, named("stored"))); });
     EXPECT_EQ(stored, code(StoreResult::NotRead, StoreProblem::Unreadable));
@@ -315,6 +319,7 @@ TEST_F(BankSafety, AStoreThatCannotWriteItsFileLeavesTheOldOne) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 98;
         return code(storeToUserBank(bankPath, 5, named("stored")));
     });
+    if (result == kStillPrivileged) GTEST_SKIP() << "cannot run as an unprivileged user here";
     EXPECT_EQ(result, code(StoreResult::NotWritten, StoreProblem::WriteFailed));
     EXPECT_TRUE(bytesOf(bankPath) == wholeBank);
     EXPECT_FALSE(fs::exists(bankPath.string() + ".tmp"));
