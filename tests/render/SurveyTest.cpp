@@ -113,20 +113,25 @@ TEST_F(SurveyTest, PatchFoldersInNameOrderAndBadFilesMarkTheirRow) {
     settings.patchFolder = folder / "patches";
     std::filesystem::create_directories(settings.patchFolder);
     std::ofstream(settings.patchFolder / "b.ppp") << "NAME Second One\nTRNS 30\n";
-    std::ofstream(settings.patchFolder / "a.ppp") << "NAME First\n";
+    std::ofstream(settings.patchFolder / "a.ppp") << "NAME First\nATT0 0.25\n";
     std::ofstream(settings.patchFolder / "c.ppp") << "no program here\n";
+    std::ofstream(settings.patchFolder / "d.ppp") << "NAME only a name\n";
     std::ofstream(settings.patchFolder / "notes.txt") << "NAME not a patch\n";
 
     const SurveyResult result = survey();
     EXPECT_TRUE(result.failed);
-    ASSERT_EQ(result.entries.size(), 3u);
+    ASSERT_EQ(result.entries.size(), 4u);
     EXPECT_EQ(result.entries[0].name, "First");
     EXPECT_EQ(result.entries[0].patchFile, "a.ppp");
+    EXPECT_TRUE(result.entries[0].rendered);
+    EXPECT_NE(result.entries[0].note.find("sets only 1 of the 144 parameters"), std::string::npos);
     EXPECT_EQ(result.entries[1].wavFile, "001-second-one.wav");
     EXPECT_TRUE(result.entries[1].rendered);
     EXPECT_EQ(result.entries[2].patchFile, "c.ppp");
     EXPECT_FALSE(result.entries[2].rendered);
     EXPECT_NE(result.entries[2].note.find("holds no program"), std::string::npos);
+    EXPECT_FALSE(result.entries[3].rendered);
+    EXPECT_NE(result.entries[3].note.find("sets none of the 144 parameters"), std::string::npos);
     EXPECT_NE(fileText(settings.outputFolder / kSurveyTableFile).find("| 2 |  | c.ppp | - | - | - | - | - |"),
               std::string::npos);
 
