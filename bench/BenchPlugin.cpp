@@ -8,6 +8,8 @@
 
 #include "core/ParameterTable.h"
 #include "core/ParameterX.h"
+#include "core/vst/VstAbi.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::bench {
 
@@ -16,8 +18,8 @@ namespace {
 using M = FieldMember;
 using D = DestinationId;
 
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
+using midi::kNoteOn;
+using midi::kNoteOff;
 constexpr int kLastSlot = kSlotsPerDestination - 1;
 constexpr double kNoModulation = 0.5;  // an amount of 0.5 adds nothing
 
@@ -172,10 +174,10 @@ void BenchPlugin::press(std::span<const int> keys) { sendNotes(keys, kNoteOn, kV
 void BenchPlugin::release(std::span<const int> keys) { sendNotes(keys, kNoteOff, 0); }
 
 void BenchPlugin::sendNotes(std::span<const int> keys, int status, int velocity) {
-    std::vector<MidiEventRecord> events;
-    for (int key : keys) events.push_back(MidiEventRecord::channelMessage(0, status, key, velocity));
+    std::vector<vst::VstMidiEvent> events;
+    for (int key : keys) events.push_back(vst::midiEvent(0, status, key, velocity));
     std::vector<const void*> pointers;
-    for (const MidiEventRecord& e : events) pointers.push_back(&e);
+    for (const vst::VstMidiEvent& e : events) pointers.push_back(&e);
     vst::HostEventList list;
     list.count = static_cast<int32_t>(pointers.size());
     list.events = pointers.data();

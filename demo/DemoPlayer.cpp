@@ -5,21 +5,18 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/MidiMessage.h"
+
 namespace vortan {
 
 namespace {
 
-// Bytes where a status is expected.
-constexpr uint8_t kStatusBit = 0x80;  // below it: running status, the byte is data 1
+// Bytes where a status is expected. Below midi::kStatusBit: running status,
+// the byte is data 1. The channel of a status is dropped.
 constexpr uint8_t kPause = 0xFE;      // no message; a delta follows
 constexpr uint8_t kEndOfSong = 0xFF;
-constexpr int kStatusMask = 0xF0;     // the channel is dropped
 constexpr int kNoStatus = 0;          // before a song's first status byte
-// Every delta byte has bit 7 set; the low seven bits are the ticks.
-constexpr int kDeltaMask = 0x7F;
-constexpr int kProgramChange = 0xC0;
-constexpr int kChannelPressure = 0xD0;
-constexpr int kSystem = 0xF0;
+// Every delta byte has bit 7 set; the low seven bits (midi::kDataMask) are the ticks.
 constexpr int kOneDataByte = 1;
 constexpr int kTwoDataBytes = 2;
 constexpr double kUnityGain = 1.0;   // the instrument's own level, without a demo
@@ -28,8 +25,9 @@ constexpr int32_t kFewestSamplesPerTick = 1;
 // Data bytes that follow a status: one for program change, channel pressure
 // and system statuses, two for every other.
 int dataCountOf(int status) {
-    return status == kProgramChange || status == kChannelPressure || status == kSystem ? kOneDataByte
-                                                                                        : kTwoDataBytes;
+    return status == midi::kProgramChange || status == midi::kChannelPressure || status == midi::kSystem
+               ? kOneDataByte
+               : kTwoDataBytes;
 }
 
 }  // namespace
@@ -158,8 +156,8 @@ bool DemoPlayer::readDueMessages() {
             readDelta();
             continue;
         }
-        if (first >= kStatusBit) {
-            status_ = first & kStatusMask;
+        if (first >= midi::kStatusBit) {
+            status_ = first & midi::kKindMask;
             dataCount_ = dataCountOf(status_);
             ++readPosition_;
         }
@@ -192,7 +190,7 @@ bool DemoPlayer::endOfSong() {
 void DemoPlayer::readDelta() {
     // A missing delta leaves the reader at the end of the data, which ends the song.
     if (atEnd()) return;
-    const int ticks = nextByte() & kDeltaMask;
+    const int ticks = nextByte() & midi::kDataMask;
     nextEventTick_ += ticks;
     if (ticks > 0) songHeldTime_ = true;
 }

@@ -21,10 +21,10 @@ constexpr std::array<double, 3> kTapPan = {1.0, 0.67, 0.0};
 
 void Chorus::init() {
     phases_ = {0, kTwoPi / 3, 2 * kTwoPi / 3};
-    phaseStep_.store(kInitialPhaseStep, std::memory_order_relaxed);
+    phaseStep_ = kInitialPhaseStep;
     output_ = {};
-    depth_.store(kInitialDepth, std::memory_order_relaxed);
-    centre_.store(kInitialCentre, std::memory_order_relaxed);
+    depth_ = kInitialDepth;
+    centre_ = kInitialCentre;
     writeIndex_ = 0;
     clearLine();
 }
@@ -34,18 +34,18 @@ void Chorus::clearLine() { line_.fill(0); }
 void Chorus::setDepth(double samples) {
     // Written so that NaN falls to the shallow end.
     const double d = samples > kMaxDepth ? kMaxDepth : (samples >= kMinDepth ? samples : kMinDepth);
-    depth_.store(d, std::memory_order_relaxed);
-    centre_.store(d + std::min(0.5 * d, kCentreOffsetLimit), std::memory_order_relaxed);
+    depth_ = d;
+    centre_ = d + std::min(0.5 * d, kCentreOffsetLimit);
 }
 
 void Chorus::setPhaseStep(double radiansPerSample) {
-    if (std::isfinite(radiansPerSample)) phaseStep_.store(radiansPerSample, std::memory_order_relaxed);
+    if (std::isfinite(radiansPerSample)) phaseStep_ = radiansPerSample;
 }
 
 ChorusOutput Chorus::stepChorus(double x) {
-    const double step = phaseStep_.load(std::memory_order_relaxed);
-    const double depth = depth_.load(std::memory_order_relaxed);
-    const double centre = centre_.load(std::memory_order_relaxed);
+    const double step = phaseStep_;
+    const double depth = depth_;
+    const double centre = centre_;
     const double write = writeIndex_;
 
     double left = x * (1 - kDryRight);

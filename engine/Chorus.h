@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <numbers>
 
@@ -15,12 +14,8 @@ struct ChorusOutput {
     double right = 0;
 };
 
-// Threads: stepChorus and clearLine belong to the audio thread; init runs at
-// construction before audio starts. setDepth and setPhaseStep are called by
-// the "Chorus Depth" and "Chorus Speed" laws, which may run on the UI thread
-// while the audio thread renders: depth, centre and phase step are relaxed
-// atomics, and a depth change seen half-made (new depth, old centre) lasts one
-// sample and still reads inside the line.
+// setDepth and setPhaseStep are called by the "Chorus Depth" and "Chorus
+// Speed" laws; init runs at construction.
 //
 // The object holds a 2 MiB line; it lives inside the heap-allocated plug-in
 // object, not on a stack.
@@ -76,9 +71,9 @@ public:
     void setPhaseStep(double radiansPerSample);
 
     ChorusOutput output() const { return output_; }
-    double depth() const { return depth_.load(std::memory_order_relaxed); }
-    double centre() const { return centre_.load(std::memory_order_relaxed); }
-    double phaseStep() const { return phaseStep_.load(std::memory_order_relaxed); }
+    double depth() const { return depth_; }
+    double centre() const { return centre_; }
+    double phaseStep() const { return phaseStep_; }
     double phase(int tap) const { return phases_[tap]; }
     int32_t writeIndex() const { return writeIndex_; }
 
@@ -86,10 +81,10 @@ private:
     static constexpr int kTapCount = 3;
 
     std::array<double, kTapCount> phases_{};
-    std::atomic<double> phaseStep_{0};
+    double phaseStep_ = 0;
     ChorusOutput output_;
-    std::atomic<double> depth_{0};
-    std::atomic<double> centre_{0};
+    double depth_ = 0;
+    double centre_ = 0;
     int32_t writeIndex_ = 0;
     std::array<double, kLineSize> line_{};
 };

@@ -2,7 +2,6 @@
 // its level is the "Envelope 1" or "Envelope 2" modulation source.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace vortan {
@@ -12,14 +11,6 @@ enum class EnvelopeStage : int32_t { Attack = 0, Hold = 1, Decay = 2, Release = 
 
 // Two per voice. Attack -> (Hold) -> Decay is driven by the envelope itself;
 // Release and Off are entered only from outside.
-//
-// Threads: the setters of the settings (attack step, decay and release
-// coefficients, sustain level, oscillator restart, sample rate) may be called
-// from any thread while the audio thread steps; each writes one value whole.
-// Stepping, the stage changes and the reads of level and stage belong to the
-// audio thread. The stage is stored whole, but a stage change made on another
-// thread can be overtaken by the envelope's own advance in the same sample, so
-// callers there hand such changes to the audio thread.
 class Envelope {
 public:
     static constexpr int32_t kEnvelope1 = 0;
@@ -37,14 +28,13 @@ public:
 
     // Starting a note does not reset the level: the attack rises from
     // wherever the envelope stands.
-    void startAttack() { stage_.store(EnvelopeStage::Attack, std::memory_order_relaxed); }
-    void release() { stage_.store(EnvelopeStage::Release, std::memory_order_relaxed); }
-    // The level drops to 0 on the next step.
+    void startAttack() { stage_ = EnvelopeStage::Attack; }
+    void release() { stage_ = EnvelopeStage::Release; }
     // Silences at once. The level drops to 0 here rather than at the next step,
     // so a note released or restarted before the voice steps again (a note-off
     // right after a program change) does not resume from the old level.
     void turnOff() {
-        stage_.store(EnvelopeStage::Off, std::memory_order_relaxed);
+        stage_ = EnvelopeStage::Off;
         level_ = 0;
     }
 
@@ -53,39 +43,35 @@ public:
     void setSampleRate(double sampleRate);
 
     // Added to the level per sample in Attack (1 gives an instant attack).
-    void setAttackStep(double step) { attackStep_.store(step, std::memory_order_relaxed); }
+    void setAttackStep(double step) { attackStep_ = step; }
     // Share of the distance to the sustain level covered per sample.
-    void setDecayCoefficient(double c) { decayCoefficient_.store(c, std::memory_order_relaxed); }
+    void setDecayCoefficient(double c) { decayCoefficient_ = c; }
     // 0..1.
-    void setSustainLevel(double level) { sustainLevel_.store(level, std::memory_order_relaxed); }
+    void setSustainLevel(double level) { sustainLevel_ = level; }
     // Share of the level lost per sample in Release.
-    void setReleaseCoefficient(double c) { releaseCoefficient_.store(c, std::memory_order_relaxed); }
+    void setReleaseCoefficient(double c) { releaseCoefficient_ = c; }
     // Read when the voice starts: restart the oscillators with the note.
-    void setOscillatorRestart(bool restart) { oscillatorRestart_.store(restart, std::memory_order_relaxed); }
+    void setOscillatorRestart(bool restart) { oscillatorRestart_ = restart; }
 
     double level() const { return level_; }
-    EnvelopeStage stage() const { return stage_.load(std::memory_order_relaxed); }
+    EnvelopeStage stage() const { return stage_; }
     double holdPosition() const { return holdPosition_; }
-    bool oscillatorRestart() const { return oscillatorRestart_.load(std::memory_order_relaxed); }
+    bool oscillatorRestart() const { return oscillatorRestart_; }
     bool holdEnabled() const { return holdEnabled_; }
     int32_t number() const { return number_; }
 
 private:
     double level_ = 0.0;
-    std::atomic<double> attackStep_{0.0};
-    std::atomic<double> holdStep_{0.0};
+    double attackStep_ = 0.0;
+    double holdStep_ = 0.0;
     double holdPosition_ = 0.0;
-    std::atomic<double> decayCoefficient_{0.0};
-    std::atomic<double> sustainLevel_{0.0};
-    std::atomic<double> releaseCoefficient_{0.0};
-    std::atomic<bool> oscillatorRestart_{false};
+    double decayCoefficient_ = 0.0;
+    double sustainLevel_ = 0.0;
+    double releaseCoefficient_ = 0.0;
+    bool oscillatorRestart_ = false;
     bool holdEnabled_ = true;
-    std::atomic<EnvelopeStage> stage_{EnvelopeStage::Release};
+    EnvelopeStage stage_ = EnvelopeStage::Release;
     int32_t number_ = kEnvelope1;
-
-    // The audio path must never wait on a lock hidden inside an atomic.
-    static_assert(std::atomic<double>::is_always_lock_free);
-    static_assert(std::atomic<EnvelopeStage>::is_always_lock_free);
 };
 
 }  // namespace vortan

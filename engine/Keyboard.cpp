@@ -23,19 +23,16 @@ void Keyboard::init() {
     }
     bendTarget_ = 0.0;
     bend_ = 0.0;
-    bendSmoothing_ = kInitialBendSmoothing;
-    mode_.store(static_cast<int32_t>(KeyboardMode::Poly), std::memory_order_relaxed);
-    modeRequest_.store(0, std::memory_order_relaxed);
-    bendRange_.store(kInitialBendRange, std::memory_order_relaxed);
-    transpose_.store(0.0, std::memory_order_relaxed);
-    detune_.store(0.0, std::memory_order_relaxed);
+    mode_ = static_cast<int32_t>(KeyboardMode::Poly);
+    bendRange_ = kInitialBendRange;
+    transpose_ = 0.0;
+    detune_ = 0.0;
     oldestHeldVoice_ = 0;
-    glideRate_.store(kInitialGlideRate, std::memory_order_relaxed);
+    glideRate_ = kInitialGlideRate;
     noteStackCount_ = 0;
 }
 
 void Keyboard::noteOn(int key, int velocity) {
-    applyRequestedMode();
     switch (static_cast<KeyboardMode>(keyboardMode())) {
         case KeyboardMode::Poly:
             if (key < kLowestPolyKey || key > kHighestPolyKey) return;
@@ -69,7 +66,6 @@ void Keyboard::noteOn(int key, int velocity) {
 }
 
 void Keyboard::noteOff(int key) {
-    applyRequestedMode();
     switch (static_cast<KeyboardMode>(keyboardMode())) {
         case KeyboardMode::Poly:
             if (key < kLowestPolyKey || key > kHighestPolyKey) return;
@@ -159,13 +155,11 @@ void Keyboard::activateVoice(int voiceIndex) {
 }
 
 void Keyboard::updateKeyboard() {
-    applyRequestedMode();
-
-    bend_ = bend_ + (bendTarget_ - bend_) * bendSmoothing_;
+    bend_ = bend_ + (bendTarget_ - bend_) * kBendSmoothing;
     const double bend = bend_;
-    const double transpose = transpose_.load(std::memory_order_relaxed);
-    const double detune = detune_.load(std::memory_order_relaxed);
-    const double glideRate = glideRate_.load(std::memory_order_relaxed);
+    const double transpose = transpose_;
+    const double detune = detune_;
+    const double glideRate = glideRate_;
 
     int32_t oldest = 0;
     int32_t bestAge = 0;
@@ -200,15 +194,8 @@ void Keyboard::updateKeyboard() {
 }
 
 void Keyboard::setKeyboardMode(int32_t mode) {
-    modeRequest_.store(kModeRequested | static_cast<uint32_t>(mode), std::memory_order_relaxed);
-}
-
-void Keyboard::applyRequestedMode() {
-    if (modeRequest_.load(std::memory_order_relaxed) == 0) return;
-    const uint64_t request = modeRequest_.exchange(0, std::memory_order_relaxed);
-    if (request == 0) return;
     silenceAll();
-    mode_.store(static_cast<int32_t>(static_cast<uint32_t>(request)), std::memory_order_relaxed);
+    mode_ = mode;
 }
 
 void Keyboard::releaseVoice(int voiceIndex) {

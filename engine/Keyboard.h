@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "engine/VoicePool.h"
@@ -14,7 +13,7 @@ struct EngineTables;
 
 enum class KeyboardMode : int32_t { Poly = 0, Mono = 1, AutoGlide = 2, Multi = 3 };
 
-// One per voice, entry i for voice i. Audio thread only.
+// One per voice, entry i for voice i.
 struct NoteState {
     // Velocity smoothing per sample; a single-precision constant.
     static constexpr double kInitialVelocitySmoothing = static_cast<double>(0.05f);
@@ -46,15 +45,6 @@ struct NoteState {
 // Modes outside 0..3 (from a damaged program or a host) are stored as they
 // are and play nothing: note-ons and note-offs are ignored, and silenceAll
 // under such a mode silences every voice, as in "Poly".
-//
-// Threads: note events, updateKeyboard, silenceAll, startVoice, activateVoice
-// and setBendTarget belong to the audio thread (MIDI and demo events are
-// dispatched inside the render loop). setBendRange, setTranspose, setDetune
-// and setGlideRate may be called from any thread; each writes one value whole,
-// read once per event or sample. setKeyboardMode may be called from any
-// thread too: the change silences the voices of the old mode, which touches
-// many values, so it is handed to the audio thread and takes effect before
-// the next note event or updateKeyboard, whichever comes first.
 class Keyboard {
 public:
     static constexpr int kNoteStackSize = 128;
@@ -65,7 +55,7 @@ public:
     static constexpr int kHighestKey = 127;
     static constexpr double kMaxVelocity = 127.0;
     // Bend smoothing per sample; a single-precision constant.
-    static constexpr double kInitialBendSmoothing = static_cast<double>(0.005f);
+    static constexpr double kBendSmoothing = static_cast<double>(0.005f);
     static constexpr int32_t kInitialBendRange = 2;
     static constexpr double kInitialGlideRate = 0.001;
     // A glide runs its position from start to end, following half a cosine.
@@ -105,25 +95,24 @@ public:
     // Once per sample, after event dispatch and before the voices render.
     void updateKeyboard();
 
+    // Silences the voices of the mode in force, then switches to mode.
     void setKeyboardMode(int32_t mode);
     // Semitones at full bend.
-    void setBendRange(int32_t semitones) { bendRange_.store(semitones, std::memory_order_relaxed); }
-    void setTranspose(double semitones) { transpose_.store(semitones, std::memory_order_relaxed); }
-    void setDetune(double semitones) { detune_.store(semitones, std::memory_order_relaxed); }
+    void setBendRange(int32_t semitones) { bendRange_ = semitones; }
+    void setTranspose(double semitones) { transpose_ = semitones; }
+    void setDetune(double semitones) { detune_ = semitones; }
     // Glide position units per sample; 128 ends any glide at once.
-    void setGlideRate(double rate) { glideRate_.store(rate, std::memory_order_relaxed); }
+    void setGlideRate(double rate) { glideRate_ = rate; }
     // Semitones; the keyboard's bend follows it smoothly.
     void setBendTarget(double semitones) { bendTarget_ = semitones; }
 
-    // The mode in force (a requested change counts once it is applied).
-    int32_t keyboardMode() const { return mode_.load(std::memory_order_relaxed); }
-    int32_t bendRange() const { return bendRange_.load(std::memory_order_relaxed); }
-    double transpose() const { return transpose_.load(std::memory_order_relaxed); }
-    double detune() const { return detune_.load(std::memory_order_relaxed); }
-    double glideRate() const { return glideRate_.load(std::memory_order_relaxed); }
+    int32_t keyboardMode() const { return mode_; }
+    int32_t bendRange() const { return bendRange_; }
+    double transpose() const { return transpose_; }
+    double detune() const { return detune_; }
+    double glideRate() const { return glideRate_; }
     double bendTarget() const { return bendTarget_; }
     double bend() const { return bend_; }
-    double bendSmoothing() const { return bendSmoothing_; }
     // Index of the held active voice with the greatest age; 0 when none.
     int32_t oldestHeldVoice() const { return oldestHeldVoice_; }
 
@@ -138,7 +127,6 @@ private:
     void silenceVoice(int voiceIndex);
     void pushNote(int key, int velocity);
     void removeNote(int key);
-    void applyRequestedMode();
 
     VoicePool& pool_;
     const EngineTables& tables_;
@@ -146,25 +134,14 @@ private:
     std::array<NoteState, VoicePool::kVoiceCount> noteStates_{};
     double bendTarget_ = 0.0;
     double bend_ = 0.0;
-    double bendSmoothing_ = kInitialBendSmoothing;
-    std::atomic<int32_t> mode_{static_cast<int32_t>(KeyboardMode::Poly)};
-    std::atomic<int32_t> bendRange_{kInitialBendRange};
-    std::atomic<double> transpose_{0.0};
-    std::atomic<double> detune_{0.0};
+    int32_t mode_ = static_cast<int32_t>(KeyboardMode::Poly);
+    int32_t bendRange_ = kInitialBendRange;
+    double transpose_ = 0.0;
+    double detune_ = 0.0;
     int32_t oldestHeldVoice_ = 0;
-    std::atomic<double> glideRate_{kInitialGlideRate};
+    double glideRate_ = kInitialGlideRate;
     int32_t noteStackCount_ = 0;
     std::array<NoteStackEntry, kNoteStackSize> noteStack_{};
-
-    // A mode change waiting for the audio thread: kModeRequested with the mode
-    // in the low 32 bits, or 0 when none waits. One word, so the audio thread
-    // never sees a flag without its mode.
-    static constexpr uint64_t kModeRequested = uint64_t{1} << 32;
-    std::atomic<uint64_t> modeRequest_{0};
-
-    static_assert(std::atomic<double>::is_always_lock_free);
-    static_assert(std::atomic<int32_t>::is_always_lock_free);
-    static_assert(std::atomic<uint64_t>::is_always_lock_free);
 };
 
 }  // namespace vortan

@@ -47,12 +47,12 @@ void Lfo::wire(const EngineTables* tables, Random* random, const Lfo* master) {
 
 void Lfo::init() {
     output_ = 0.0;
-    waveform_.store(static_cast<int32_t>(LfoWaveform::Ramp), std::memory_order_relaxed);
-    mode_.store(static_cast<int32_t>(kMasterLfoMode), std::memory_order_relaxed);
+    waveform_ = static_cast<int32_t>(LfoWaveform::Ramp);
+    mode_ = static_cast<int32_t>(kMasterLfoMode);
     phase_ = 0.0;
-    phaseStep_.store(0.0, std::memory_order_relaxed);
+    phaseStep_ = 0.0;
     fadePosition_ = 0.0;
-    fadeStep_.store(0.0, std::memory_order_relaxed);
+    fadeStep_ = 0.0;
     fadeGain_ = 0.0;
     value_ = 0.0;
     wanderClock_ = 1.0;
@@ -66,7 +66,7 @@ void Lfo::init() {
 void Lfo::startLfo(bool isOldestHeld, double oldestPhase) {
     // Every mode fades in anew for every note.
     fadePosition_ = 0.0;
-    switch (static_cast<LfoMode>(mode_.load(std::memory_order_relaxed))) {
+    switch (static_cast<LfoMode>(mode_)) {
     case LfoMode::Master:
         break;
     case LfoMode::SyncToFirst:
@@ -91,7 +91,7 @@ double Lfo::sineOfPhase(double phase) const {
 }
 
 void Lfo::stepLfo() {
-    fadePosition_ = fadePosition_ + fadeStep_.load(std::memory_order_relaxed);
+    fadePosition_ = fadePosition_ + fadeStep_;
     if (fadePosition_ < kFadeSilentShare)
         fadeGain_ = 0.0;
     else if (fadePosition_ < kFadeFull)
@@ -99,14 +99,14 @@ void Lfo::stepLfo() {
     else
         fadeGain_ = kFadeFull;
 
-    const double step = phaseStep_.load(std::memory_order_relaxed);
+    const double step = phaseStep_;
     // An unknown waveform keeps the previous value.
     double w = value_;
-    if (mode_.load(std::memory_order_relaxed) == static_cast<int32_t>(LfoMode::Master) && master_ != nullptr) {
+    if (mode_ == static_cast<int32_t>(LfoMode::Master) && master_ != nullptr) {
         // Already includes the master's own fade gain.
         w = master_->value_;
     } else {
-        switch (static_cast<LfoWaveform>(waveform_.load(std::memory_order_relaxed))) {
+        switch (static_cast<LfoWaveform>(waveform_)) {
         case LfoWaveform::Sine:
             w = sineOfPhase(phase_);
             phase_ = phase_ + step;

@@ -2,7 +2,6 @@
 // waveforms, a fade-in per note and a one-pole smoother on the output.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace vortan {
@@ -21,10 +20,8 @@ enum class LfoMode : int32_t { Master = 0, SyncToFirst, SyncToNote, Random };
 // an unknown mode runs the LFO's own waveform and restarts the phase at 0 on
 // a note, like "Sync. To Note".
 //
-// Threads: setPhaseStep, setFadeStep, setWaveform and setMode may be called from
-// any thread while the audio thread steps; each writes one value whole.
-// Everything else belongs to the audio thread. wire() and init() run before
-// the first step (construction, engine initialisation).
+// wire() and init() run before the first step (construction, engine
+// initialisation).
 class Lfo {
 public:
     // A master LFO always runs its own waveform, so its mode is fixed to one
@@ -49,19 +46,19 @@ public:
     void stepLfo();
 
     // Phase advance per sample (1 / (period x sample rate)).
-    void setPhaseStep(double step) { phaseStep_.store(step, std::memory_order_relaxed); }
+    void setPhaseStep(double step) { phaseStep_ = step; }
     // Fade position advance per sample (1 / (fade time x sample rate)).
-    void setFadeStep(double step) { fadeStep_.store(step, std::memory_order_relaxed); }
-    void setWaveform(int32_t waveform) { waveform_.store(waveform, std::memory_order_relaxed); }
-    void setMode(int32_t mode) { mode_.store(mode, std::memory_order_relaxed); }
+    void setFadeStep(double step) { fadeStep_ = step; }
+    void setWaveform(int32_t waveform) { waveform_ = waveform; }
+    void setMode(int32_t mode) { mode_ = mode; }
 
     // The smoothed value: the modulation source of a voice LFO.
     double output() const { return output_; }
     // Waveform times fade gain before smoothing; what "Master" mode follows.
     double value() const { return value_; }
     double phase() const { return phase_; }
-    int32_t waveform() const { return waveform_.load(std::memory_order_relaxed); }
-    int32_t mode() const { return mode_.load(std::memory_order_relaxed); }
+    int32_t waveform() const { return waveform_; }
+    int32_t mode() const { return mode_; }
     double fadePosition() const { return fadePosition_; }
     double fadeGain() const { return fadeGain_; }
     double heldValue() const { return heldValue_; }
@@ -79,12 +76,12 @@ private:
     const Lfo* master_ = nullptr;
 
     double output_ = 0.0;
-    std::atomic<int32_t> waveform_{static_cast<int32_t>(LfoWaveform::Ramp)};
-    std::atomic<int32_t> mode_{static_cast<int32_t>(kMasterLfoMode)};
+    int32_t waveform_ = static_cast<int32_t>(LfoWaveform::Ramp);
+    int32_t mode_ = static_cast<int32_t>(kMasterLfoMode);
     double phase_ = 0.0;
-    std::atomic<double> phaseStep_{0.0};
+    double phaseStep_ = 0.0;
     double fadePosition_ = 0.0;
-    std::atomic<double> fadeStep_{0.0};
+    double fadeStep_ = 0.0;
     double fadeGain_ = 0.0;
     double value_ = 0.0;
     double wanderClock_ = 1.0;
@@ -95,8 +92,6 @@ private:
     // "Samp Hold": the value drawn at the most recent wrap.
     double heldValue_ = 0.0;
 
-    static_assert(std::atomic<double>::is_always_lock_free);
-    static_assert(std::atomic<int32_t>::is_always_lock_free);
 };
 
 }  // namespace vortan

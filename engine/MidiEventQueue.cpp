@@ -13,14 +13,13 @@ void MidiEventQueue::skipDispatched() {
     readIndex_ = read;
 }
 
-bool MidiEventQueue::push(const MidiEventRecord& event) {
-    if (event.type != kMidiEventType) return false;
+bool MidiEventQueue::push(const MidiMessage& message) {
     // Events released in the last sample of the previous block still occupy
     // the front of the ring; they are free space, not pending events.
     skipDispatched();
     if (pendingCount() >= kMaxPending) return false;
-    MidiEventRecord& entry = entries_[writeIndex_];
-    entry = event;
+    MidiMessage& entry = entries_[writeIndex_];
+    entry = message;
     if (entry.deltaFrames < 0) entry.deltaFrames = 0;
     writeIndex_ = nextIndex(writeIndex_);
     return true;

@@ -60,13 +60,10 @@ ModCombine combineFor(ModDestinationKind kind, ModSource source) {
     }
 }
 
-void setSlotSource(ModSlot& slot, ModSource source) {
-    slot.source_.store(source, std::memory_order_relaxed);
-    slot.routing_.store(ModSlot::packRouting(combineFor(slot.kind_, source), sourceIndexFor(source)),
-                        std::memory_order_relaxed);
+void ModSlot::setSource(ModSource source) {
+    source_ = source;
+    routing_ = packRouting(combineFor(kind_, source), sourceIndexFor(source));
 }
-
-void setSlotDepth(ModSlot& slot, double depth) { slot.depth_.store(depth, std::memory_order_relaxed); }
 
 int voiceDestinationIndex(ModDestinationKind kind, int oscillatorIndex) {
     const int oscillator = oscillatorIndex == 1 ? 1 : 0;

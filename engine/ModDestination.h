@@ -2,7 +2,6 @@
 // (key pitch, envelopes, LFOs, velocity) into pitch, spectrum, gain and pan.
 #pragma once
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -50,12 +49,11 @@ enum class ModCombine : int32_t {
 
 // One voice's current source values, indexed by ModSource. "Unused" and
 // "Base" hold the constant 1.0 for good; the voice writes the other six once
-// per sample after its envelopes and LFOs have stepped. Audio thread only.
+// per sample after its envelopes and LFOs have stepped.
 //
 // Slots keep an index into this array instead of a pointer to the source
-// double: an index and the combine rule fit in one 32-bit word, so a source
-// change reaches the audio thread whole, and the copy of six doubles per voice
-// and sample costs less than the 33 slot reads it feeds.
+// double, so the voices can share one set of slots; the copy of six doubles
+// per voice and sample costs less than the 33 slot reads it feeds.
 class ModSourceValues {
 public:
     ModSourceValues() { values_[0] = values_[1] = kConstant; }
@@ -67,7 +65,7 @@ public:
     void setLfo2(double v) { values_[static_cast<int>(ModSource::Lfo2)] = v; }
     void setVelocity(double v) { values_[static_cast<int>(ModSource::Velocity)] = v; }
 
-    // index is masked into the array by the caller (ModSlot).
+    // index 0..7, as ModSlot::sourceIndex gives it.
     double at(int index) const { return values_[index]; }
 
     static constexpr double kConstant = 1.0;
@@ -76,11 +74,8 @@ private:
     double values_[kModSourceCount] = {};
 };
 
-// One modulation slot. setSlotSource and setSlotDepth may be called from the
-// parameter path on any thread while the audio thread evaluates the slot;
-// each change is a single relaxed atomic store, so an evaluation sees either
-// the old or the new setting, never half of one. Kind, oscillator index and
-// slot number are fixed at construction.
+// One modulation slot. Kind, oscillator index and slot number are fixed at
+// construction.
 class ModSlot {
 public:
     static constexpr double kInitialDepth = 0.5;
@@ -89,25 +84,31 @@ public:
     ModSlot(const ModSlot&) = delete;
     ModSlot& operator=(const ModSlot&) = delete;
 
-    ModSource source() const { return source_.load(std::memory_order_relaxed); }
-    ModCombine combine() const {
-        return static_cast<ModCombine>(routing_.load(std::memory_order_relaxed) & kCombineMask);
-    }
-    double depth() const { return depth_.load(std::memory_order_relaxed); }
+    // Stores the source, points the slot at that source's value (the constant
+    // 1.0 for "Unused", "Base" and anything out of range) and sets the combine
+    // rule to combineFor(slot kind, source).
+    void setSource(ModSource source);
+    // depth in −1..+1; the magnitude is derived from it at evaluation, so the
+    // two can never disagree.
+    void setDepth(double depth) { depth_ = depth; }
+
+    ModSource source() const { return source_; }
+    ModCombine combine() const { return static_cast<ModCombine>(routing_ & kCombineMask); }
+    // Where in ModSourceValues the slot reads its source: the source's own
+    // entry for "Pitch" to "Velocity", the constant entry for every other value.
+    int sourceIndex() const { return static_cast<int>((routing_ >> kIndexShift) & kIndexMask); }
+    double depth() const { return depth_; }
     double depthMagnitude() const { return std::abs(depth()); }
     ModDestinationKind kind() const { return kind_; }
     int oscillatorIndex() const { return oscillatorIndex_; }
     int slotNumber() const { return slotNumber_; }
 
-    // Evaluation steps (audio thread). `counts` is incremented when the slot
+    // Evaluation steps. `counts` is incremented when the slot
     // takes part in the result.
     double firstValue(const ModSourceValues& sources, int& counts) const;
     double laterValue(double x, const ModSourceValues& sources, int& counts) const;
 
 private:
-    friend void setSlotSource(ModSlot& slot, ModSource source);
-    friend void setSlotDepth(ModSlot& slot, double depth);
-
     // routing_ packs the combine rule (low byte) with the source-array index
     // above it; the mask keeps every read inside ModSourceValues.
     static constexpr uint32_t kCombineMask = 0xFF;
@@ -118,19 +119,16 @@ private:
                ((static_cast<uint32_t>(sourceIndex) & kIndexMask) << kIndexShift);
     }
 
-    std::atomic<uint32_t> routing_;
-    std::atomic<double> depth_{kInitialDepth};
-    std::atomic<ModSource> source_{ModSource::Unused};
+    uint32_t routing_;
+    double depth_ = kInitialDepth;
+    ModSource source_ = ModSource::Unused;
     const ModDestinationKind kind_;
     const int oscillatorIndex_;
     const int slotNumber_;
-
-    static_assert(std::atomic<double>::is_always_lock_free);
-    static_assert(std::atomic<uint32_t>::is_always_lock_free);
 };
 
-// Three slots evaluated in order. A voice owns eleven (voice order below).
-// Thread rules as for ModSlot.
+// Three slots evaluated in order; eleven of them, in the voice order below,
+// make up the modulation settings.
 class ModDestination {
 public:
     static constexpr int kSlotCount = 3;
@@ -150,18 +148,8 @@ private:
 // outside 1..9 and sources outside 0..7.
 ModCombine combineFor(ModDestinationKind kind, ModSource source);
 
-// Stores the source, points the slot at that source's value (the constant 1.0
-// for "Unused", "Base" and anything out of range) and sets the combine rule to
-// combineFor(slot kind, source), all in one store so the audio thread never
-// pairs a new source with the old rule.
-void setSlotSource(ModSlot& slot, ModSource source);
-
-// depth in −1..+1; the magnitude is derived from it at evaluation, so the two
-// can never disagree.
-void setSlotDepth(ModSlot& slot, double depth);
-
 // Per-sample result of the destination for one voice: sum or product of its
-// slots, 0 when none of them counts. Audio thread. Kept inline: it runs
+// slots, 0 when none of them counts. Kept inline: it runs
 // 11 times per active voice and sample.
 inline double evaluateDestination(const ModDestination& destination, const ModSourceValues& sources) {
     int counts = 0;
@@ -208,10 +196,9 @@ int voiceDestinationIndex(ModDestinationKind kind, int oscillatorIndex);
 // ---- evaluation, inline for the per-sample path ----
 
 inline double ModSlot::firstValue(const ModSourceValues& sources, int& counts) const {
-    const uint32_t routing = routing_.load(std::memory_order_relaxed);
-    const double d = depth_.load(std::memory_order_relaxed);
-    const double r = d * sources.at(static_cast<int>((routing >> kIndexShift) & kIndexMask));
-    switch (static_cast<ModCombine>(routing & kCombineMask)) {
+    const double d = depth_;
+    const double r = d * sources.at(sourceIndex());
+    switch (combine()) {
         case ModCombine::Inactive: return 0.0;
         case ModCombine::Unity: return 1.0;
         case ModCombine::Add:
@@ -223,10 +210,9 @@ inline double ModSlot::firstValue(const ModSourceValues& sources, int& counts) c
 }
 
 inline double ModSlot::laterValue(double x, const ModSourceValues& sources, int& counts) const {
-    const uint32_t routing = routing_.load(std::memory_order_relaxed);
-    const double d = depth_.load(std::memory_order_relaxed);
-    const double r = d * sources.at(static_cast<int>((routing >> kIndexShift) & kIndexMask));
-    switch (static_cast<ModCombine>(routing & kCombineMask)) {
+    const double d = depth_;
+    const double r = d * sources.at(sourceIndex());
+    switch (combine()) {
         case ModCombine::Add: ++counts; return x + r;
         case ModCombine::Multiply: ++counts; return x * r;
         case ModCombine::OffsetScale: ++counts; return x * (r + 1.0 - std::abs(d));

@@ -23,15 +23,6 @@ bool counts(ModCombine rule) {
     }
 }
 
-// Where in ModSourceValues a source reads: out-of-range sources read the
-// constant, like "Unused" and "Base".
-int sourceIndexFor(ModSource source) {
-    const int value = static_cast<int>(source);
-    return value > static_cast<int>(ModSource::Base) && value <= static_cast<int>(ModSource::Velocity)
-               ? value
-               : static_cast<int>(ModSource::Unused);
-}
-
 }  // namespace
 
 ModMatrix::ModMatrix() : settings_(makeSettings(std::make_index_sequence<kVoiceDestinationCount>())) { init(); }
@@ -39,20 +30,20 @@ ModMatrix::ModMatrix() : settings_(makeSettings(std::make_index_sequence<kVoiceD
 void ModMatrix::init() {
     for (int d = 0; d < kVoiceDestinationCount; ++d) {
         for (int s = 0; s < ModDestination::kSlotCount; ++s) {
-            vortan::setSlotSource(settings_[d].slot(s), ModSource::Unused);
-            vortan::setSlotDepth(settings_[d].slot(s), ModSlot::kInitialDepth);
+            settings_[d].slot(s).setSource(ModSource::Unused);
+            settings_[d].slot(s).setDepth(ModSlot::kInitialDepth);
         }
         compile(d);
     }
 }
 
 void ModMatrix::setSlotSource(int destination, int slot, ModSource source) {
-    vortan::setSlotSource(settings_[destination].slot(slot), source);
+    settings_[destination].slot(slot).setSource(source);
     compile(destination);
 }
 
 void ModMatrix::setSlotDepth(int destination, int slot, double depth) {
-    vortan::setSlotDepth(settings_[destination].slot(slot), depth);
+    settings_[destination].slot(slot).setDepth(depth);
     compile(destination);
 }
 
@@ -62,7 +53,7 @@ void ModMatrix::compile(int index) {
         const ModSlot& slot = settings_[index].slot(s);
         Step step;
         step.rule = slot.combine();
-        step.sourceIndex = sourceIndexFor(slot.source());
+        step.sourceIndex = slot.sourceIndex();
         step.depth = slot.depth();
         step.magnitude = std::abs(step.depth);
         step.centredBase = 1.0 - step.magnitude / 2.0;

@@ -14,7 +14,6 @@ namespace vortan {
 // result: slots that pass the running value on unchanged are left out, and the
 // values that depend only on the depth are worked out once. The compiled steps
 // compute exactly what evaluateDestination computes for the same settings.
-// Audio thread only (the parameter laws run there).
 class ModMatrix {
 public:
     ModMatrix();
@@ -30,9 +29,6 @@ public:
 
     // The destination's value for one voice's sources.
     double evaluate(int index, const ModSourceValues& sources) const { return compiled_[index].evaluate(sources); }
-    // Whether the destination reads no source but the key pitch (and the
-    // constant): its value changes only when the voice's pitch does.
-    bool readsPitchOnly(int index) const { return compiled_[index].pitchOnly; }
     // Changes with every change of the destination's settings.
     uint32_t generation(int index) const { return generations_[index]; }
     // Changes with every change of any setting.

@@ -11,10 +11,8 @@
 
 namespace vortan {
 
-// Threads: wire() at construction, before the first step. setSampleRate() on
-// the audio thread or while processing is suspended. stepPhazor() and
-// reset() on the audio thread only. Allocates nothing: the line is a member
-// (256 KiB), so a Phazor belongs inside a heap-allocated owner.
+// wire() at construction, before the first step. Allocates nothing: the line
+// is a member (256 KiB), so a Phazor belongs inside a heap-allocated owner.
 class Phazor {
 public:
     // 32768 samples: 0.74 s at 44.1 kHz, 0.17 s at 192 kHz. The delay never

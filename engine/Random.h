@@ -8,7 +8,7 @@ namespace vortan {
 
 // A small linear congruential generator (the classic 15-bit output of the C
 // library's rand), kept inside the engine so it allocates nothing and takes no
-// lock. Audio thread only after seeding.
+// lock.
 class Random {
 public:
     static constexpr int kMax = 32767;

@@ -6,7 +6,7 @@ namespace vortan {
 void SpectralMangler::selectMangler(int type) {
     const double* table = nullptr;
     if (type >= 1 && type <= kManglerTypeCount) table = kManglerTables[type - 1];
-    coefficients_.store(table, std::memory_order_relaxed);
+    coefficients_ = table;
 }
 
 void SpectralMangler::clearRings() {
@@ -19,7 +19,7 @@ void SpectralMangler::clearRings() {
 }
 
 void SpectralMangler::stepMangler(double& left, double& right) {
-    const double* c = coefficients_.load(std::memory_order_relaxed);
+    const double* c = coefficients_;
     if (c == nullptr) return;
     if (left == 0.0 && right == 0.0) {
         if (silentRun_ >= kManglerTapCount) {

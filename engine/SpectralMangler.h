@@ -2,16 +2,12 @@
 // stereo channels by their convolution with one of twenty fixed 256-tap filters.
 #pragma once
 
-#include <atomic>
-
 #include "engine/data/ManglerTables.h"
 
 namespace vortan {
 
-// Threads: stepMangler and clearRings belong to the audio thread (the render
-// loop and its engine reset). selectMangler may be called from any thread: the
-// choice is a single atomic table pointer that the audio thread reads once per
-// sample, so a change takes effect whole at a sample boundary.
+// Both channels share the selected filter; each keeps its own ring of the
+// last 256 samples.
 class SpectralMangler {
 public:
     // type 1..20 selects that type's filter; 0 and every other value select
@@ -29,8 +25,7 @@ private:
     static_assert((kManglerTapCount & (kManglerTapCount - 1)) == 0, "the ring wraps by masking");
     static constexpr int kRingMask = kManglerTapCount - 1;
 
-    std::atomic<const double*> coefficients_{nullptr};
-    static_assert(std::atomic<const double*>::is_always_lock_free);
+    const double* coefficients_ = nullptr;
 
     int ringIndex_ = 0;  // position of the newest sample
     // How many of the newest samples written were silent on both channels.

@@ -21,8 +21,16 @@ struct StereoOutput {
     double right = 0;
 };
 
-// Audio thread only once constructed, apart from the construction-time
-// set-up. The plug-in's render loop calls, per sample: its event dispatch,
+// One thread model for everything in engine/: once constructed and
+// initialised, the engine and every unit in it belong to the audio thread,
+// which alone reads and writes them. Their members are plain values, not
+// atomics, and no unit takes requests from another thread. The parameter
+// laws, the MIDI and demo events and the program hand-over all run on the
+// audio thread; whatever the host or the editor changes crosses to it at the
+// plug-in boundary (pending flags, the program snapshot, the demo request
+// queue), never inside the engine.
+//
+// The plug-in's render loop calls, per sample: its event dispatch,
 // keyboard.updateKeyboard(), its parameter glides, then renderSample().
 // Large (about 24 MB with the voices' delay lines): allocate it on the heap.
 class SynthEngine {

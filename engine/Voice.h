@@ -19,10 +19,9 @@ struct NoteState;
 
 // A plain record; 88 of them live in the VoicePool for the plug-in's whole
 // life. The links, index and note-state reference are set once when the pool
-// and keyboard are built. Everything else belongs to the audio thread, except
-// the settings that the parameter laws write through the units' own setters
-// (envelopes, LFOs, modulation slots), whose classes say what may be called
-// from where. Large (the phazor line): it belongs inside a heap-allocated owner.
+// and keyboard are built; the parameter laws write the units' settings
+// through their own setters. Large (the phazor line): it belongs inside a
+// heap-allocated owner.
 struct Voice {
     static constexpr int kEnvelopeCount = 2;
     static constexpr int kLfoCount = 2;

@@ -15,11 +15,8 @@ class Random;
 // and leave it only through removeActive, which the render loop calls when it
 // culls a silent voice.
 //
-// Threads: wire() and init() at construction. setSampleRate() on the audio
-// thread or while processing is suspended. The active list (appendActive,
-// removeActive, the walk from activeHead) belongs to the audio thread.
-// voice() and the pool chain may be walked from the parameter path to reach
-// the voices' settings.
+// wire() and init() at construction. voice() and the pool chain are walked by
+// the parameter laws to reach the voices' settings.
 class VoicePool {
 public:
     static constexpr int kVoiceCount = 88;

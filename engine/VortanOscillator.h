@@ -13,9 +13,7 @@ namespace vortan {
 // next period. With the formant output enabled it also gives the grain times
 // a sine at the formant pitch, restarted with every period.
 //
-// Threads: wire() at construction, before the first step. setSampleRate() on
-// the audio thread or while processing is suspended. stepVortan(), reset()
-// and restart() on the audio thread only. Allocates nothing.
+// wire() at construction, before the first step. Allocates nothing.
 class VortanOscillator {
 public:
     // Frequency of MIDI key 0, Hz.

@@ -3,26 +3,21 @@
 // queue, and each message's effect on the keyboard, the controller windows
 // and MIDI learning) and the controller windows.
 #include <atomic>
-#include <cstring>
 
 #include "core/LawMath.h"
 #include "core/Laws.h"
+#include "engine/MidiMessage.h"
 #include "plugin/TarvexVst.h"
 
 namespace vortan {
 
 namespace {
 
-constexpr int kStatusMask = 0xF0;
-constexpr int kDataMask = 0x7F;
-constexpr int kNoteOff = 0x80;
-constexpr int kNoteOn = 0x90;
-constexpr int kControlChange = 0xB0;
-constexpr int kPitchBend = 0xE0;
+using midi::kDataMask;
 constexpr double kBendFineStep = 0.0078125;  // 1/128: the low byte's share of one coarse step
 constexpr double kBendCentre = 64;
 constexpr double kBendScale = 0.015625;      // 1/64: coarse steps to full bend
-constexpr double kControllerMax = 127.0;
+constexpr double kControllerMax = midi::kDataMax;
 constexpr double kHalfWidth = 0.5;
 constexpr double kFifthWidth = 0.2;
 // Depth choices of controller slot s: 100 % at 1 + s, 50 % at 6 + s, 20 % at 11 + s.
@@ -157,30 +152,25 @@ void TarvexVst::takeSampleRateChange() {
 
 int32_t TarvexVst::processEvents(const vst::HostEventList& events) {
     for (int32_t i = 0; i < events.count; ++i) {
-        const void* event = events.events[i];
-        if (event == nullptr) continue;
-        int32_t type = 0;
-        std::memcpy(&type, event, sizeof(type));  // every event starts with its type
-        if (type != MidiEventQueue::kMidiEventType) continue;
-        MidiEventRecord record;
-        std::memcpy(static_cast<void*>(&record), event, sizeof(MidiEventRecord));
-        synth_->eventQueue.push(record);
+        vst::HostMidiEvent event;
+        if (!events.midiEvent(i, event)) continue;
+        synth_->eventQueue.push(MidiMessage{event.deltaFrames, event.bytes[0], event.bytes[1], event.bytes[2]});
     }
     return 1;
 }
 
 void TarvexVst::dispatchMidi(int status, int data1, int data2) {
     Keyboard& keyboard = synth_->keyboard;
-    switch (status & kStatusMask) {
-        case kNoteOff: keyboard.noteOff(data1 & kDataMask); break;
-        case kNoteOn:
+    switch (status & midi::kKindMask) {
+        case midi::kNoteOff: keyboard.noteOff(data1 & kDataMask); break;
+        case midi::kNoteOn:
             if ((data2 & kDataMask) == 0)
                 keyboard.noteOff(data1 & kDataMask);
             else
                 keyboard.noteOn(data1 & kDataMask, data2 & kDataMask);
             break;
-        case kControlChange: controlChange(data1 & kDataMask, data2 & kDataMask); break;
-        case kPitchBend:
+        case midi::kControlChange: controlChange(data1 & kDataMask, data2 & kDataMask); break;
+        case midi::kPitchBend:
             keyboard.setBendTarget(((data1 & kDataMask) * kBendFineStep + (data2 & kDataMask) - kBendCentre) *
                                    kBendScale * keyboard.bendRange());
             break;

@@ -44,6 +44,19 @@ float getParameterEntry(AEffect* effect, int32 index) {
 
 }  // namespace
 
+bool HostEventList::midiEvent(int32_t index, HostMidiEvent& event) const {
+    const void* entry = events[index];
+    if (entry == nullptr) return false;
+    int32 type = 0;
+    std::memcpy(&type, entry, sizeof(type));  // every event starts with its type
+    if (type != kVstMidiType) return false;
+    VstMidiEvent midi;
+    std::memcpy(&midi, entry, sizeof(midi));
+    event.deltaFrames = midi.deltaFrames;
+    for (size_t i = 0; i < sizeof(event.bytes); ++i) event.bytes[i] = static_cast<uint8_t>(midi.midiData[i]);
+    return true;
+}
+
 AudioEffectX::AudioEffectX(HostCallback host, int32_t programs, int32_t params)
     : numPrograms(programs), numParams(params), host_(host), effect_(new AEffect{}) {
     effect_->magic = kEffectMagic;

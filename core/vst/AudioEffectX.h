@@ -15,11 +15,22 @@ struct PinProperties {
     int32_t flags = 0;
 };
 
+// A MIDI event of the host: the sample offset in the block at which it is
+// due and its message bytes (status, data 1, data 2).
+struct HostMidiEvent {
+    int32_t deltaFrames = 0;
+    uint8_t bytes[3] = {0, 0, 0};
+};
+
 // The events of one effProcessEvents call. Every event starts with its int32
 // type and byte size; MIDI events (type 1) are 32-byte MIDI event records.
 struct HostEventList {
     int32_t count = 0;
     const void* const* events = nullptr;
+
+    // Event index (0..count-1) when it is a MIDI event; false for a null
+    // event and for every other type (system exclusive and the like).
+    bool midiEvent(int32_t index, HostMidiEvent& event) const;
 };
 
 // Editor rectangle in window coordinates.

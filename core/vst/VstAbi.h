@@ -157,6 +157,19 @@ struct VstMidiEvent {
     char reserved2;
 };
 
+// A three-byte channel message as a host sends it, due deltaFrames samples
+// into the block.
+inline VstMidiEvent midiEvent(int32 deltaFrames, int status, int data1, int data2) {
+    VstMidiEvent e{};
+    e.type = kVstMidiType;
+    e.byteSize = static_cast<int32>(sizeof(VstMidiEvent));
+    e.deltaFrames = deltaFrames;
+    e.midiData[0] = static_cast<char>(status);
+    e.midiData[1] = static_cast<char>(data1);
+    e.midiData[2] = static_cast<char>(data2);
+    return e;
+}
+
 // Declared with two entries; hosts allocate it with as many as numEvents says.
 struct VstEvents {
     int32 numEvents;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/PluginFixture.h"
+#include "core/vst/VstAbi.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 
@@ -23,9 +25,8 @@ struct Midi {
     int data2;
 };
 
-inline MidiEventRecord midiRecord(const Midi& m) {
-    return MidiEventRecord::channelMessage(m.delta, m.status, m.data1, m.data2);
-}
+// The event as a host hands it over.
+inline vst::VstMidiEvent midiRecord(const Midi& m) { return vst::midiEvent(m.delta, m.status, m.data1, m.data2); }
 
 // Host value that selects choice c of a choice parameter running 0..max.
 inline float choiceValue(int32_t c, int32_t max) { return static_cast<float>(c) / static_cast<float>(max); }
@@ -89,13 +90,13 @@ protected:
 
     // Hands the events to the plug-in as the host's event call does.
     void send(std::initializer_list<Midi> messages) {
-        std::vector<MidiEventRecord> records;
+        std::vector<vst::VstMidiEvent> records;
         for (const Midi& m : messages) records.push_back(midiRecord(m));
         send(records);
     }
-    void send(const std::vector<MidiEventRecord>& records) {
+    void send(const std::vector<vst::VstMidiEvent>& records) {
         std::vector<const void*> pointers;
-        for (const MidiEventRecord& e : records) pointers.push_back(&e);
+        for (const vst::VstMidiEvent& e : records) pointers.push_back(&e);
         vst::HostEventList list;
         list.count = static_cast<int32_t>(pointers.size());
         list.events = pointers.data();

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "core/InstrumentFixture.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 namespace {
 
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
+using midi::kNoteOn;
+using midi::kNoteOff;
 constexpr int kBlock = 256;
 
 int voiceOfKey(int key) { return key - Keyboard::kLowestPolyKey; }

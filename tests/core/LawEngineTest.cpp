@@ -323,7 +323,7 @@ TEST_F(LawTest, GlobalLawsReachKeyboardChorusManglerGainsAndControllers) {
 }
 
 TEST_F(LawTest, KeyboardModeChangeSilencesTheVoicesOfTheOldModeAtOnce) {
-    for (int key : {40, 60, 90}) send({{0, 0x90, key, 100}});
+    for (int key : {40, 60, 90}) send({{0, midi::kNoteOn, key, 100}});
     render(64);
     ASSERT_EQ(engine().activeVoiceCount(), 3);
     plugin->setParameter(138, choiceValue(static_cast<int32_t>(KeyboardMode::Mono), 3));

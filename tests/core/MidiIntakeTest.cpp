@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "core/InstrumentFixture.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 namespace {
 
-constexpr int kNoteOn = 0x90;
-constexpr int kNoteOff = 0x80;
-constexpr int kControlChange = 0xB0;
-constexpr int kPitchBend = 0xE0;
+using midi::kNoteOn;
+using midi::kNoteOff;
+using midi::kControlChange;
+using midi::kPitchBend;
 constexpr int kMiddleC = 60;
 constexpr int kMiddleCVoice = kMiddleC - Keyboard::kLowestPolyKey;
 
@@ -33,6 +34,23 @@ TEST_F(MidiIntakeTest, OffsetsBeforeTheBlockPlayAtItsStartAndHoldUpNothing) {
     EXPECT_EQ(note(kMiddleCVoice).age, 64);
     EXPECT_EQ(note(64 - Keyboard::kLowestPolyKey).age, 64 - 20);
     EXPECT_EQ(note(67 - Keyboard::kLowestPolyKey).age, 64);
+}
+
+TEST_F(MidiIntakeTest, OnlyMidiEventsOfTheHostListAreQueued) {
+    // A system exclusive event (its data cut short) and a null entry around a note-on.
+    vst::VstEvent sysex{};
+    sysex.type = vst::kVstSysExType;
+    sysex.byteSize = static_cast<int32_t>(sizeof(sysex));
+    sysex.data[8] = static_cast<char>(kNoteOn);  // where a MIDI event keeps its status
+    sysex.data[9] = 40;
+    sysex.data[10] = 100;
+    const vst::VstMidiEvent note = midiRecord({0, kNoteOn, kMiddleC, 100});
+    const void* events[] = {&sysex, nullptr, &note};
+    EXPECT_EQ(plugin->processEvents({3, events}), 1);
+    EXPECT_EQ(engine().eventQueue.pendingCount(), 1);
+    render(1);
+    EXPECT_TRUE(sounds(kMiddleCVoice));
+    EXPECT_FALSE(isActive(40 - Keyboard::kLowestPolyKey));
 }
 
 TEST_F(MidiIntakeTest, NoteOffAndNoteOnWithVelocityZeroRelease) {
@@ -168,7 +186,7 @@ TEST_F(MidiIntakeTest, PitchBendSpansTheBendRange) {
 
 TEST_F(MidiIntakeTest, FullQueueDropsTheNewestEventsAndRecovers) {
     // 511 harmless controller messages fill the queue; the notes behind them are dropped.
-    std::vector<MidiEventRecord> events;
+    std::vector<vst::VstMidiEvent> events;
     for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) events.push_back(midiRecord({100, kControlChange, 100, i % 128}));
     for (int key = Keyboard::kLowestPolyKey; key <= Keyboard::kHighestPolyKey; ++key)
         events.push_back(midiRecord({0, kNoteOn, key, 100}));

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/PluginFixture.h"
+#include "core/vst/VstAbi.h"
+#include "engine/MidiMessage.h"
 
 // The replaced operators pair malloc with free; once inlined, the compiler
 // takes the sized delete for the library's own and warns of a mismatch.
@@ -35,10 +37,6 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace vortan::test {
 namespace {
 
-MidiEventRecord midi(int32_t delta, int status, int data1, int data2) {
-    return MidiEventRecord::channelMessage(delta, status, data1, data2);
-}
-
 class RealTime : public PluginObjectTest {
 protected:
     void makeAudible() {
@@ -49,9 +47,9 @@ protected:
         plugin->setParameter(130, 0.6f);         // some phazor
         plugin->setParameter(139, 0.5f);         // a mangler type
     }
-    void send(const std::vector<MidiEventRecord>& events) {
+    void send(const std::vector<vst::VstMidiEvent>& events) {
         std::vector<const void*> pointers;
-        for (const MidiEventRecord& e : events) pointers.push_back(&e);
+        for (const vst::VstMidiEvent& e : events) pointers.push_back(&e);
         vst::HostEventList list;
         list.count = static_cast<int32_t>(pointers.size());
         list.events = pointers.data();
@@ -73,14 +71,14 @@ TEST_F(RealTime, RenderingAndEventsAllocateNothing) {
     makeAudible();
     gCountedAllocations = 0;
     renderCounted(512);  // reset block with the whole program hand-over
-    std::vector<MidiEventRecord> chord;
-    for (int key = 40; key < 88; key += 3) chord.push_back(midi(key % 7, 0x90, key, 100));
-    chord.push_back(midi(10, 0xB0, 1, 90));   // mod wheel
-    chord.push_back(midi(20, 0xE0, 0, 80));   // bend
+    std::vector<vst::VstMidiEvent> chord;
+    for (int key = 40; key < 88; key += 3) chord.push_back(vst::midiEvent(key % 7, midi::kNoteOn, key, 100));
+    chord.push_back(vst::midiEvent(10, midi::kControlChange, midi::kModulationWheel, 90));
+    chord.push_back(vst::midiEvent(20, midi::kPitchBend, 0, 80));
     send(chord);
     for (int block = 0; block < 40; ++block) {
         if (block == 10) plugin->setParameter(126, 0.2f);  // a glide
-        if (block == 20) send({midi(0, 0x80, 40, 0), midi(5, 0x90, 41, 0)});
+        if (block == 20) send({vst::midiEvent(0, midi::kNoteOff, 40, 0), vst::midiEvent(5, midi::kNoteOn, 41, 0)});
         renderCounted(block % 2 == 0 ? 512 : 77);
     }
     plugin->setSampleRate(48000.0f);
@@ -105,8 +103,8 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
         float* outputs[2] = {l.data(), r.data()};
         int key = 30;
         for (int block = 0; !stop.load(); ++block) {
-            const MidiEventRecord on = midi(block % 128, 0x90, key, 90);
-            const MidiEventRecord off = midi(0, 0x80, key - 12, 0);
+            const vst::VstMidiEvent on = vst::midiEvent(block % 128, midi::kNoteOn, key, 90);
+            const vst::VstMidiEvent off = vst::midiEvent(0, midi::kNoteOff, key - 12, 0);
             const void* events[2] = {&on, &off};
             plugin->processEvents({2, events});
             plugin->processReplacing(nullptr, outputs, 128);
@@ -131,8 +129,7 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop = true;
     audio.join();
-    render(16);  // the reset block takes the program
-    render(16);  // and the keyboard takes its new mode at its next update
+    render(16);  // the reset block takes the program, keyboard mode included
     // The last switch reached the engine whole (the random changes above
     // also edited the working records, so compare with the record itself).
     const ProgramRecord& record = plugin->working()[34];
@@ -148,12 +145,12 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
 TEST_F(RealTime, SwitchBetweenBlocksGivesACleanResetBlock) {
     makeAudible();
     passResetBlock();
-    send({midi(0, 0x90, 64, 127)});
+    send({vst::midiEvent(0, midi::kNoteOn, 64, 127)});
     render(4000);
     const float lastLeft = left.back();
     ASSERT_NE(lastLeft, 0.0f);
     plugin->setProgram(1);
-    send({midi(0, 0x90, 70, 127)});  // waits for the block after the reset
+    send({vst::midiEvent(0, midi::kNoteOn, 70, 127)});  // waits for the block after the reset
     render(256);
     // The reset block holds the previous output and fades it by 255/256 a frame.
     double expected = plugin->lastOutput()[0] / std::pow(0.99609375, 256);

@@ -41,7 +41,6 @@ protected:
 
     void setMode(KeyboardMode mode) {
         keyboard->setKeyboardMode(static_cast<int32_t>(mode));
-        keyboard->updateKeyboard();
         ASSERT_EQ(keyboard->keyboardMode(), static_cast<int32_t>(mode));
     }
 
@@ -486,8 +485,8 @@ TEST_F(KeyboardTest, ModeChangeSilencesTheVoicesOfTheOldModeAtOnce) {
         keyboard->noteOn(64, 100);
         for (int v : c.sounding) ASSERT_TRUE(note(v).held) << v;
 
+        // No update in between: the change is complete when the call returns.
         keyboard->setKeyboardMode(static_cast<int32_t>(c.to));
-        keyboard->updateKeyboard();
         EXPECT_EQ(keyboard->keyboardMode(), static_cast<int32_t>(c.to));
         for (int v : c.sounding) {
             EXPECT_FALSE(note(v).held) << v;
@@ -502,9 +501,9 @@ TEST_F(KeyboardTest, ModeChangeSilencesTheVoicesOfTheOldModeAtOnce) {
 TEST_F(KeyboardTest, SilenceAllInSingleVoiceModesLeavesOtherVoicesAlone) {
     setEnvelopes(5, 1.0, 0.01);
     keyboard->noteOn(25, 100);  // voice 5 in Poly
-    keyboard->setKeyboardMode(static_cast<int32_t>(KeyboardMode::Mono));
-    keyboard->noteOn(60, 100);  // the change comes first, silencing voice 5
+    keyboard->setKeyboardMode(static_cast<int32_t>(KeyboardMode::Mono));  // silences voice 5
     ASSERT_EQ(stage(5, 0), EnvelopeStage::Off);
+    keyboard->noteOn(60, 100);
     EXPECT_EQ(note(0).key, 60);
     EXPECT_TRUE(note(0).held);
 
@@ -521,7 +520,6 @@ TEST_F(KeyboardTest, UnknownModeIsStoredAndPlaysNothing) {
         setMode(KeyboardMode::Multi);
         keyboard->noteOn(60, 100);
         keyboard->setKeyboardMode(mode);
-        keyboard->updateKeyboard();
         EXPECT_EQ(keyboard->keyboardMode(), mode);
         EXPECT_EQ(stage(0, 0), EnvelopeStage::Off);
         EXPECT_EQ(keyboard->noteStackCount(), 0);

@@ -16,8 +16,8 @@ struct Released {
     bool operator==(const Released&) const = default;
 };
 
-MidiEventRecord midiEvent(int deltaFrames, int status, int data1, int data2) {
-    return MidiEventRecord::channelMessage(deltaFrames, status, data1, data2);
+MidiMessage midiEvent(int deltaFrames, int status, int data1, int data2) {
+    return MidiMessage{deltaFrames, static_cast<uint8_t>(status), static_cast<uint8_t>(data1), static_cast<uint8_t>(data2)};
 }
 
 // Runs the queue for a number of samples, as the render loop does, and
@@ -46,7 +46,7 @@ TEST_F(QueueFixture, EventsAreReleasedInTheSampleOfTheirDeltaFrames) {
         SCOPED_TRACE(c.deltaFrames);
         MidiEventQueue fresh;
         int releasedAt = -1;
-        ASSERT_TRUE(fresh.push(midiEvent(c.deltaFrames, 0x90, 60, 100)));
+        ASSERT_TRUE(fresh.push(midiEvent(c.deltaFrames, midi::kNoteOn, 60, 100)));
         for (int s = 0; s < 256; ++s)
             fresh.dispatchPending([&](int, int, int) {
                 EXPECT_EQ(releasedAt, -1) << "released twice";
@@ -57,37 +57,28 @@ TEST_F(QueueFixture, EventsAreReleasedInTheSampleOfTheirDeltaFrames) {
 }
 
 TEST_F(QueueFixture, EventsDueInTheSameSampleKeepArrivalOrder) {
-    queue.push(midiEvent(5, 0x90, 64, 1));
-    queue.push(midiEvent(2, 0x90, 60, 2));
-    queue.push(midiEvent(5, 0x80, 60, 3));
-    queue.push(midiEvent(2, 0xB0, 1, 4));
+    queue.push(midiEvent(5, midi::kNoteOn, 64, 1));
+    queue.push(midiEvent(2, midi::kNoteOn, 60, 2));
+    queue.push(midiEvent(5, midi::kNoteOff, 60, 3));
+    queue.push(midiEvent(2, midi::kControlChange, 1, 4));
     runSamples(8);
     const std::vector<Released> expected = {
-        {2, 0x90, 60, 2}, {2, 0xB0, 1, 4}, {5, 0x90, 64, 1}, {5, 0x80, 60, 3}};
+        {2, midi::kNoteOn, 60, 2}, {2, midi::kControlChange, 1, 4}, {5, midi::kNoteOn, 64, 1}, {5, midi::kNoteOff, 60, 3}};
     EXPECT_EQ(released, expected);
 }
 
 TEST_F(QueueFixture, DataBytesArriveAsUnsignedValues) {
-    queue.push(midiEvent(0, 0xE0, 0x7F, 0xFF));
+    queue.push(midiEvent(0, midi::kPitchBend, 0x7F, 0xFF));
     runSamples(1);
     ASSERT_EQ(released.size(), 1u);
-    EXPECT_EQ(released[0], (Released{0, 0xE0, 0x7F, 0xFF}));
-}
-
-TEST_F(QueueFixture, NonMidiEventsAreIgnored) {
-    MidiEventRecord sysex = midiEvent(0, 0xF0, 1, 2);
-    sysex.type = 6;
-    EXPECT_FALSE(queue.push(sysex));
-    runSamples(4);
-    EXPECT_TRUE(released.empty());
-    EXPECT_EQ(queue.pendingCount(), 0);
+    EXPECT_EQ(released[0], (Released{0, midi::kPitchBend, 0x7F, 0xFF}));
 }
 
 TEST_F(QueueFixture, OverflowDropsTheNewestEvents) {
     for (int i = 0; i < MidiEventQueue::kMaxPending; ++i)
-        ASSERT_TRUE(queue.push(midiEvent(10, 0x90, i % 128, 1 + i % 127))) << i;
-    EXPECT_FALSE(queue.push(midiEvent(0, 0x80, 5, 0)));
-    EXPECT_FALSE(queue.push(midiEvent(0, 0x80, 6, 0)));
+        ASSERT_TRUE(queue.push(midiEvent(10, midi::kNoteOn, i % 128, 1 + i % 127))) << i;
+    EXPECT_FALSE(queue.push(midiEvent(0, midi::kNoteOff, 5, 0)));
+    EXPECT_FALSE(queue.push(midiEvent(0, midi::kNoteOff, 6, 0)));
     EXPECT_EQ(queue.pendingCount(), MidiEventQueue::kMaxPending);
 
     runSamples(11);
@@ -97,15 +88,15 @@ TEST_F(QueueFixture, OverflowDropsTheNewestEvents) {
         EXPECT_EQ(released[i].data1, i % 128);
     }
     // Once dispatched, the space is free again.
-    EXPECT_TRUE(queue.push(midiEvent(0, 0x90, 1, 1)));
+    EXPECT_TRUE(queue.push(midiEvent(0, midi::kNoteOn, 1, 1)));
 }
 
 TEST_F(QueueFixture, EventsReleasedInTheLastSampleFreeTheirSpace) {
-    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) queue.push(midiEvent(0, 0x90, 1, 1));
+    for (int i = 0; i < MidiEventQueue::kMaxPending; ++i) queue.push(midiEvent(0, midi::kNoteOn, 1, 1));
     runSamples(1);
     // The next block's events arrive before the next dispatch call.
     for (int i = 0; i < MidiEventQueue::kMaxPending; ++i)
-        EXPECT_TRUE(queue.push(midiEvent(0, 0x80, 1, 0))) << i;
+        EXPECT_TRUE(queue.push(midiEvent(0, midi::kNoteOff, 1, 0))) << i;
 }
 
 TEST_F(QueueFixture, RingWrapsAroundKeepingTimingAndOrder) {
@@ -115,7 +106,7 @@ TEST_F(QueueFixture, RingWrapsAroundKeepingTimingAndOrder) {
     for (int block = 0; block < 12; ++block) {
         const int blockStart = sample;
         for (int i = 0; i < 100; ++i, ++next)
-            ASSERT_TRUE(queue.push(midiEvent(i % 64, 0x90, next % 128, next / 128 % 128)));
+            ASSERT_TRUE(queue.push(midiEvent(i % 64, midi::kNoteOn, next % 128, next / 128 % 128)));
         runSamples(64);
         ASSERT_EQ(released.size(), static_cast<size_t>(next));
         // Within a block, events come out by sample, then by arrival.
@@ -133,13 +124,13 @@ TEST_F(QueueFixture, RingWrapsAroundKeepingTimingAndOrder) {
 TEST_F(QueueFixture, FrozenCountdownsResumeInOrder) {
     // While the render loop does not call dispatchPending (a demo plays), the
     // countdowns stand still.
-    queue.push(midiEvent(3, 0x90, 60, 100));
-    queue.push(midiEvent(3, 0x80, 60, 0));
+    queue.push(midiEvent(3, midi::kNoteOn, 60, 100));
+    queue.push(midiEvent(3, midi::kNoteOff, 60, 0));
     sample = 1000;
     runSamples(4);
     ASSERT_EQ(released.size(), 2u);
-    EXPECT_EQ(released[0], (Released{1003, 0x90, 60, 100}));
-    EXPECT_EQ(released[1], (Released{1003, 0x80, 60, 0}));
+    EXPECT_EQ(released[0], (Released{1003, midi::kNoteOn, 60, 100}));
+    EXPECT_EQ(released[1], (Released{1003, midi::kNoteOff, 60, 0}));
 }
 
 }  // namespace

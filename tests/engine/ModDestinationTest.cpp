@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <initializer_list>
-#include <thread>
 
 namespace vortan {
 namespace {
@@ -41,11 +39,11 @@ struct SlotSetting {
 void route(ModDestination& d, std::initializer_list<SlotSetting> settings) {
     int n = 0;
     for (const SlotSetting& s : settings) {
-        setSlotSource(d.slot(n), static_cast<ModSource>(s.source));
-        setSlotDepth(d.slot(n), s.depth);
+        d.slot(n).setSource(static_cast<ModSource>(s.source));
+        d.slot(n).setDepth(s.depth);
         ++n;
     }
-    for (; n < ModDestination::kSlotCount; ++n) setSlotSource(d.slot(n), ModSource::Unused);
+    for (; n < ModDestination::kSlotCount; ++n) d.slot(n).setSource(ModSource::Unused);
 }
 
 constexpr int kUnused = 0, kBase = 1, kPitch = 2, kEnv1 = 3, kEnv2 = 4, kLfo1 = 5, kLfo2 = 6, kVelocity = 7;
@@ -85,26 +83,39 @@ TEST(ModSlotTest, InitialStateIsUnusedInactiveHalfDepth) {
     EXPECT_EQ(evaluateDestination(d, sampleSources()), 0.0);
     // A fresh first slot is Inactive, not Unity: it gives 0, so a later
     // multiplying slot gives 0 until the first slot is set.
-    setSlotSource(d.slot(1), ModSource::Base);
+    d.slot(1).setSource(ModSource::Base);
     EXPECT_EQ(evaluateDestination(d, sampleSources()), 0.0);
-    setSlotSource(d.slot(0), ModSource::Unused);
+    d.slot(0).setSource(ModSource::Unused);
     EXPECT_DOUBLE_EQ(evaluateDestination(d, sampleSources()), 0.5);
 }
 
 TEST(ModSlotTest, SourceAndDepthSetters) {
     ModDestination d(ModDestinationKind::FormantAmplitude, 0);
     ModSlot& s = d.slot(2);
-    setSlotSource(s, ModSource::Lfo2);
+    s.setSource(ModSource::Lfo2);
     EXPECT_EQ(s.source(), ModSource::Lfo2);
     EXPECT_EQ(s.combine(), ModCombine::CentredScale);
-    setSlotSource(s, ModSource::Unused);
+    s.setSource(ModSource::Unused);
     EXPECT_EQ(s.combine(), ModCombine::Unity);
-    setSlotSource(s, static_cast<ModSource>(42));
+    s.setSource(static_cast<ModSource>(42));
     EXPECT_EQ(static_cast<int>(s.source()), 42);
     EXPECT_EQ(s.combine(), ModCombine::None);
-    setSlotDepth(s, -0.7);
+    s.setDepth(-0.7);
     EXPECT_EQ(s.depth(), -0.7);
     EXPECT_EQ(s.depthMagnitude(), 0.7);
+}
+
+TEST(ModSlotTest, SourceIndexReadsOwnValueOrTheConstant) {
+    ModDestination d(ModDestinationKind::VortanPitch, 0);
+    ModSlot& s = d.slot(0);
+    const struct Case {
+        int source;
+        int index;
+    } cases[] = {{0, 0}, {1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 0}, {-1, 0}, {42, 0}, {258, 0}};
+    for (const Case& c : cases) {
+        s.setSource(static_cast<ModSource>(c.source));
+        EXPECT_EQ(s.sourceIndex(), c.index) << c.source;
+    }
 }
 
 TEST(ModSourceTest, EachSourceReadsItsValue) {
@@ -213,35 +224,6 @@ TEST(EvaluateDestinationTest, OutOfRangeSourceHasNoEffectAndDoesNotCount) {
         {"bad sources only", K::FormantAmplitude, {{-7, 1.0}, {100, 1.0}, {1000000, 1.0}}, 0.0},
     };
     expectCases(std::begin(cases), std::end(cases), s);
-}
-
-TEST(ModSlotTest, SourceChangeNeverPairsNewSourceWithOldRule) {
-    // Envelope 1 multiplies, velocity offset-scales. Reading one source with
-    // the other's rule gives a value that neither setting can produce.
-    ModSourceValues s;
-    s.setEnvelope1(0.3);
-    s.setVelocity(0.9);
-    ModDestination d(ModDestinationKind::VortanAmplitude, 0);
-    route(d, {{kEnv1, 0.5}});
-    const double envelopeGain = 0.5 * 0.3, velocityGain = 0.5 * 0.9 + 1 - 0.5;
-
-    std::atomic<bool> started{false}, stop{false};
-    std::thread writer([&] {
-        for (int i = 0; !stop.load(std::memory_order_relaxed); ++i) {
-            setSlotSource(d.slot(0), i % 2 ? ModSource::Velocity : ModSource::Envelope1);
-            started.store(true, std::memory_order_relaxed);
-        }
-    });
-    while (!started.load(std::memory_order_relaxed)) {
-    }
-    int torn = 0;
-    for (int i = 0; i < 1000000; ++i) {
-        const double g = evaluateDestination(d, s);
-        if (g != envelopeGain && g != velocityGain) ++torn;
-    }
-    stop = true;
-    writer.join();
-    EXPECT_EQ(torn, 0);
 }
 
 TEST(VoiceDestinationIndexTest, FindsDestinationInVoiceOrder) {

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/MidiMessage.h"
+
 namespace vortan::songs {
 
-inline constexpr int kNoteOn = 0x90;
-inline constexpr int kControlChange = 0xB0;
-inline constexpr int kPitchBend = 0xE0;
+using midi::kNoteOn;
+using midi::kControlChange;
+using midi::kPitchBend;
 
 // One message of a song, at a time in ticks of 10 ms.
 struct SongEvent {

@@ -3,16 +3,18 @@
 
 #include <algorithm>
 
+#include "engine/MidiMessage.h"
+
 namespace vortan::examples {
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
-constexpr uint8_t kNoteOff = 0x80;
+using midi::kNoteOn;
+using midi::kNoteOff;
 constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kMetaTempo = 0x51;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
-constexpr uint8_t kSysEx = 0xF0;  // also the first status that is not a channel message
+constexpr uint8_t kSysEx = midi::kSystem;  // also the first status that is not a channel message
 
 void appendVariableLength(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t groups[5];

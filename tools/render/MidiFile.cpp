@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/MidiMessage.h"
+
 namespace vortan::render {
 
 namespace {
@@ -16,15 +18,13 @@ namespace {
 constexpr int kChunkHeaderBytes = 8;
 constexpr uint32_t kMinHeaderLength = 6;
 constexpr int kMaxVariableLengthBytes = 4;  // values below 2^28
-constexpr uint8_t kStatusBit = 0x80;
-constexpr uint8_t kSysEx = 0xF0;
-constexpr uint8_t kSysExEscape = 0xF7;
+constexpr uint8_t kStatusBit = midi::kStatusBit;  // also the continuation bit of variable-length numbers
+constexpr uint8_t kSysEx = midi::kSystem;
+constexpr uint8_t kSysExEscape = midi::kEndOfExclusive;  // in a file: a raw message follows
 constexpr uint8_t kMeta = 0xFF;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
 constexpr uint32_t kTempoLength = 3;
-constexpr uint8_t kProgramChange = 0xC0;
-constexpr uint8_t kChannelPressure = 0xD0;
 constexpr uint16_t kSmpteDivisionBit = 0x8000;
 
 std::string hex(std::size_t value) {
@@ -85,8 +85,8 @@ private:
 };
 
 int dataByteCount(uint8_t status) {
-    const uint8_t kind = status & 0xF0;
-    return kind == kProgramChange || kind == kChannelPressure ? 1 : 2;
+    const int kind = status & midi::kKindMask;
+    return kind == midi::kProgramChange || kind == midi::kChannelPressure ? 1 : 2;
 }
 
 void readTrack(ByteReader& in, int track, MidiSong& song) {

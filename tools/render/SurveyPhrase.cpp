@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/MidiMessage.h"
+
 namespace vortan::render {
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;   // channel 1
-constexpr uint8_t kNoteOff = 0x80;  // channel 1
+using midi::kNoteOn;
+using midi::kNoteOff;
 constexpr uint8_t kVelocity = 100;
 
 struct PhraseNote {
