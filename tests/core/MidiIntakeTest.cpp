@@ -114,7 +114,7 @@ TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {
     plugin->setParameter(126, 0.5f);
     plugin->setParameter(127, choiceValue(1, 15));  // Detune MIDI: "100% Mod. Wheel"
     render(1);
-    send({{0, kControlChange, 1, 127}});
+    send({{0, kControlChange, midi::kModulationWheel, 127}});
     renderThroughGlide();
     EXPECT_EQ(plugin->controllerOffsets()[1], 1.0);
     EXPECT_EQ(engine().keyboard.detune(), 1.0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/demo/DemoFixture.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 namespace {
@@ -32,9 +33,9 @@ TEST_F(DemoPlayerTest, WorkedExamplePlaysItsNotesAtTheirTimes) {
     player().toggleDemo();
     const int64_t stopped = runUntilStopped(600 * kSamplesPerTick);
     const std::vector<Message> expected = {
-        {sampleOfTick(0), 0x90, 27, 70},  {sampleOfTick(68), 0x90, 34, 38}, {sampleOfTick(70), 0x90, 27, 0},
-        {sampleOfTick(282), 0x90, 34, 0}, {sampleOfTick(282), 0x90, 37, 35}, {sampleOfTick(352), 0x90, 32, 35},
-        {sampleOfTick(352), 0x90, 37, 0}, {sampleOfTick(564), 0x90, 32, 0},
+        {sampleOfTick(0), midi::kNoteOn, 27, 70},  {sampleOfTick(68), midi::kNoteOn, 34, 38}, {sampleOfTick(70), midi::kNoteOn, 27, 0},
+        {sampleOfTick(282), midi::kNoteOn, 34, 0}, {sampleOfTick(282), midi::kNoteOn, 37, 35}, {sampleOfTick(352), midi::kNoteOn, 32, 35},
+        {sampleOfTick(352), midi::kNoteOn, 37, 0}, {sampleOfTick(564), midi::kNoteOn, 32, 0},
     };
     EXPECT_EQ(target.messages, expected);
     // The end byte follows the last note-off after a delta of 0.
@@ -51,28 +52,28 @@ TEST_F(DemoPlayerTest, ReadsRunningStatusPausesAndChannels) {
     } cases[] = {
         {"running status after a note-on makes note-ons",
          {0x90, 0x3C, 0x64, 0x80, 0x40, 0x50, 0x80, 0x43, 0x01, 0x80, 0xFF},
-         {{0, 0x90, 60, 100}, {0, 0x90, 64, 80}, {0, 0x90, 67, 1}}},
+         {{0, midi::kNoteOn, 60, 100}, {0, midi::kNoteOn, 64, 80}, {0, midi::kNoteOn, 67, 1}}},
         {"running status of a controller and a bend",
          {0xB0, 0x01, 0x10, 0x80, 0x01, 0x20, 0x80, 0xE0, 0x00, 0x40, 0x80, 0x7F, 0x7F, 0x80, 0xFF},
-         {{0, 0xB0, 1, 16}, {0, 0xB0, 1, 32}, {0, 0xE0, 0, 64}, {0, 0xE0, 127, 127}}},
+         {{0, midi::kControlChange, 1, 16}, {0, midi::kControlChange, 1, 32}, {0, midi::kPitchBend, 0, 64}, {0, midi::kPitchBend, 127, 127}}},
         {"one data byte for program change, channel pressure and system",
          {0xC0, 0x05, 0x80, 0x06, 0x80, 0xD3, 0x40, 0x80, 0xF8, 0x11, 0x80, 0xFF},
-         {{0, 0xC0, 5, 0}, {0, 0xC0, 6, 0}, {0, 0xD0, 64, 0}, {0, 0xF0, 17, 0}}},
+         {{0, midi::kProgramChange, 5, 0}, {0, midi::kProgramChange, 6, 0}, {0, midi::kChannelPressure, 64, 0}, {0, midi::kSystem, 17, 0}}},
         {"channels are dropped: channel 10 plays as channel 1",
          {0x99, 0x24, 0x70, 0x80, 0x89, 0x24, 0x00, 0x80, 0xBF, 0x01, 0x7F, 0x80, 0xE5, 0x00, 0x40, 0x80, 0xFF},
-         {{0, 0x90, 36, 112}, {0, 0x80, 36, 0}, {0, 0xB0, 1, 127}, {0, 0xE0, 0, 64}}},
+         {{0, midi::kNoteOn, 36, 112}, {0, midi::kNoteOff, 36, 0}, {0, midi::kControlChange, 1, 127}, {0, midi::kPitchBend, 0, 64}}},
         {"a pause of 212 ticks: delta 127, then 0xFE and 85",
          {0x90, 0x3C, 0x64, 0xFF, 0xFE, 0xD5, 0x3C, 0x00, 0x80, 0xFF},
-         {{0, 0x90, 60, 100}, {sampleOfTick(212), 0x90, 60, 0}}},
+         {{0, midi::kNoteOn, 60, 100}, {sampleOfTick(212), midi::kNoteOn, 60, 0}}},
         {"a song may open with a chain of pauses",
          {0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0x81, 0x90, 0x3C, 0x64, 0x80, 0xFF},
-         {{sampleOfTick(255), 0x90, 60, 100}}},
+         {{sampleOfTick(255), midi::kNoteOn, 60, 100}}},
         {"delta bytes may be 0xFE and 0xFF",
          {0x90, 0x3C, 0x64, 0xFE, 0x3D, 0x64, 0xFF, 0x3E, 0x64, 0x80, 0xFF},
-         {{0, 0x90, 60, 100}, {sampleOfTick(126), 0x90, 61, 100}, {sampleOfTick(253), 0x90, 62, 100}}},
+         {{0, midi::kNoteOn, 60, 100}, {sampleOfTick(126), midi::kNoteOn, 61, 100}, {sampleOfTick(253), midi::kNoteOn, 62, 100}}},
         {"data bytes before any status are skipped",
          {0x3C, 0x64, 0x80, 0x90, 0x3D, 0x64, 0x80, 0xFF},
-         {{0, 0x90, 61, 100}}},
+         {{0, midi::kNoteOn, 61, 100}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -226,10 +227,10 @@ TEST_F(DemoPlayerTest, AutoModeRestartsTheSongAtItsEnd) {
     // and counts its ticks from the next.
     const int64_t end = sampleOfTick(20);
     ASSERT_GE(target.messages.size(), 4u);
-    EXPECT_EQ(target.messages[0], (Message{0, 0x90, 60, 100}));
-    EXPECT_EQ(target.messages[1], (Message{sampleOfTick(10), 0x90, 60, 0}));
-    EXPECT_EQ(target.messages[2], (Message{end, 0x90, 60, 100}));
-    EXPECT_EQ(target.messages[3], (Message{end + 1 + sampleOfTick(10), 0x90, 60, 0}));
+    EXPECT_EQ(target.messages[0], (Message{0, midi::kNoteOn, 60, 100}));
+    EXPECT_EQ(target.messages[1], (Message{sampleOfTick(10), midi::kNoteOn, 60, 0}));
+    EXPECT_EQ(target.messages[2], (Message{end, midi::kNoteOn, 60, 100}));
+    EXPECT_EQ(target.messages[3], (Message{end + 1 + sampleOfTick(10), midi::kNoteOn, 60, 0}));
     EXPECT_TRUE(player().isPlaying());
     EXPECT_EQ(target.allNotesOffAt, std::vector<int64_t>{0}) << "only the button releases notes, not a restart";
 }
@@ -249,7 +250,7 @@ TEST_F(DemoPlayerTest, AutoModeFollowsProgramChangesAfterFiftyTicks) {
     EXPECT_EQ(target.gain, 0.55);
     run(60 * kSamplesPerTick);
     ASSERT_GE(target.messages.size(), 1u);
-    EXPECT_EQ(target.messages[0], (Message{changed + sampleOfTick(50), 0x90, 72, 80}));
+    EXPECT_EQ(target.messages[0], (Message{changed + sampleOfTick(50), midi::kNoteOn, 72, 80}));
 
     // "Demo Auto" pressed during a single play cuts it and starts 50 ticks later.
     player().toggleDemoAuto();
@@ -262,7 +263,7 @@ TEST_F(DemoPlayerTest, AutoModeFollowsProgramChangesAfterFiftyTicks) {
     run(60 * kSamplesPerTick);
     EXPECT_EQ(target.allNotesOffAt.back(), pressed);
     ASSERT_GE(target.messages.size(), 1u);
-    EXPECT_EQ(target.messages[0], (Message{pressed + sampleOfTick(50), 0x90, 72, 80}));
+    EXPECT_EQ(target.messages[0], (Message{pressed + sampleOfTick(50), midi::kNoteOn, 72, 80}));
 }
 
 TEST_F(DemoPlayerTest, SongsWithoutTimeOrEndStopSafely) {

@@ -6,6 +6,7 @@
 
 #include "demo/data/DemoSongData.h"
 #include "tests/demo/DemoFixture.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 namespace {
@@ -71,9 +72,9 @@ Walk walk(const DemoSong& song) {
             delta();
             continue;
         }
-        if (b >= 0x80) {
-            const int status = b & 0xF0;
-            dataCount = status == 0xC0 || status == 0xD0 || status == 0xF0 ? 1 : 2;
+        if (b >= midi::kStatusBit) {
+            const int status = b & midi::kKindMask;
+            dataCount = status == midi::kProgramChange || status == midi::kChannelPressure || status == midi::kSystem ? 1 : 2;
         } else {
             --i;
         }
@@ -87,9 +88,9 @@ Walk walk(const DemoSong& song) {
 class NoteTracker : public DemoTarget {
 public:
     void dispatchMidi(int status, int data1, int data2) override {
-        if (status == 0x90 && data2 > 0)
+        if (status == midi::kNoteOn && data2 > 0)
             held.insert(data1);
-        else if (status == 0x90 || status == 0x80)
+        else if (status == midi::kNoteOn || status == midi::kNoteOff)
             held.erase(data1);
     }
     void allNotesOff() override { heldAtStop = held; }

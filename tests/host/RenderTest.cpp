@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/PluginHost.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::test {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(RenderTest, DefaultProgramPlaysANote) {
     dispatch(effMainsChanged, 0, 1);
     makeAudible(effect);
     renderSeconds(0.05);  // the reset block after construction
-    sendMidi(0, 0x90, 60, 100);
+    sendMidi(0, midi::kNoteOn, 60, 100);
     renderSeconds(1.0);
     const size_t start = left.size() - 44100 / 2;
     EXPECT_GT(rms(left, start, left.size()), 0.001);
@@ -93,11 +94,11 @@ TEST_F(RenderTest, NotesSoundFromTheSampleOfTheirDeltaFrames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
-        sendMidi(c.delta, 0x90, 60, 100);
+        sendMidi(c.delta, midi::kNoteOn, 60, 100);
         renderBlock(256);
         EXPECT_EQ(firstSoundingSample(), c.firstSample);
         // Released, then switched off by the reset that a program switch brings.
-        sendMidi(0, 0x80, 60, 0);
+        sendMidi(0, midi::kNoteOff, 60, 0);
         renderBlock(256);
         dispatch(effSetProgram, 0, 0);
         renderBlock(256);
@@ -110,7 +111,7 @@ TEST_F(RenderTest, EventsOfAResetBlockPlayInTheNextBlockAtTheirOffsets) {
     makeImmediate(effect);
     renderSeconds(0.5);
     dispatch(effSetProgram, 0, 0);
-    sendMidi(10, 0x90, 60, 100);
+    sendMidi(10, midi::kNoteOn, 60, 100);
     renderBlock(64);  // the reset block: it renders no note
     EXPECT_EQ(firstSoundingSample(), -1);
     renderBlock(64);

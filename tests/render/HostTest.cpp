@@ -16,6 +16,7 @@
 #include "tools/render/PluginHost.h"
 #include "tools/render/Renderer.h"
 #include "tools/render/WavWriter.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::render {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(HostTest, RenderDeliversEveryEventInItsBlockAndWritesTheWav) {
     for (std::size_t i = 0; i < events.size(); ++i) {
         events[i].frame = frames[i];
         events[i].size = 3;
-        events[i].bytes[0] = 0x90;
+        events[i].bytes[0] = midi::kNoteOn;
         events[i].bytes[1] = static_cast<uint8_t>(60 + i);
         events[i].bytes[2] = 100;
     }

@@ -10,6 +10,7 @@
 
 #include "tools/render/SoundAnalysis.h"
 #include "tools/render/SurveyPhrase.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::render {
 namespace {
@@ -216,12 +217,12 @@ TEST(SurveyPhraseTest, NotesAndMarksAgreeAtEveryRate) {
             EXPECT_GE(event.frame, marks.firstNoteOn);
             EXPECT_LE(event.frame, marks.finalRelease);
             const uint8_t key = event.bytes[1];
-            if (event.bytes[0] == 0x90) {
+            if (event.bytes[0] == midi::kNoteOn) {
                 EXPECT_EQ(sounding[key], 0) << "key " << int(key) << " struck twice";
                 ++sounding[key];
                 if (event.frame < marks.firstNoteWindowEnd) ++onsBeforeWindowEnd;
             } else {
-                ASSERT_EQ(event.bytes[0], 0x80);
+                ASSERT_EQ(event.bytes[0], midi::kNoteOff);
                 EXPECT_EQ(sounding[key], 1) << "key " << int(key) << " released while silent";
                 --sounding[key];
             }

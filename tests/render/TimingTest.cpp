@@ -6,6 +6,7 @@
 
 #include "tools/render/EventSchedule.h"
 #include "tools/render/MidiTempoMap.h"
+#include "engine/MidiMessage.h"
 
 namespace vortan::render {
 namespace {
@@ -62,7 +63,7 @@ std::vector<ScheduledEvent> eventsAt(std::initializer_list<int64_t> frames) {
         ScheduledEvent event;
         event.frame = frame;
         event.size = 3;
-        event.bytes[0] = 0x90;
+        event.bytes[0] = midi::kNoteOn;
         event.bytes[1] = key++;
         event.bytes[2] = 100;
         events.push_back(event);
@@ -122,7 +123,7 @@ TEST(BlockSchedulerTest, ScheduleFollowsTheSongsTempo) {
     MidiEvent first;
     first.tick = 480;
     first.size = 3;
-    first.bytes[0] = 0x90;
+    first.bytes[0] = midi::kNoteOn;
     MidiEvent second = first;
     second.tick = 960;
     song.events = {first, second};
@@ -130,7 +131,7 @@ TEST(BlockSchedulerTest, ScheduleFollowsTheSongsTempo) {
     ASSERT_EQ(scheduled.size(), 2u);
     EXPECT_EQ(scheduled[0].frame, 24000);
     EXPECT_EQ(scheduled[1].frame, 36000);
-    EXPECT_EQ(scheduled[1].bytes[0], 0x90);
+    EXPECT_EQ(scheduled[1].bytes[0], midi::kNoteOn);
 }
 
 }  // namespace

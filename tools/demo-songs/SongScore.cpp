@@ -642,7 +642,7 @@ std::string describeSong(const std::vector<uint8_t>& bytes) {
             continue;
         }
         if (b & kDeltaBit) {
-            status = b & 0xF0;
+            status = b & midi::kKindMask;
             ++i;
         }
         if (i + 2 > bytes.size()) break;
