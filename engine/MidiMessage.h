@@ -11,7 +11,6 @@ namespace vortan::midi {
 // the channel (0..15).
 inline constexpr int kNoteOff = 0x80;
 inline constexpr int kNoteOn = 0x90;  // velocity 0 means note-off
-inline constexpr int kPolyPressure = 0xA0;
 inline constexpr int kControlChange = 0xB0;
 inline constexpr int kProgramChange = 0xC0;   // one data byte
 inline constexpr int kChannelPressure = 0xD0;  // one data byte
@@ -32,12 +31,6 @@ inline constexpr int kDataMax = 127;
 
 // Controller numbers (data 1 of a control change).
 inline constexpr int kModulationWheel = 1;
-inline constexpr int kAllSoundOff = 120;
-inline constexpr int kResetAllControllers = 121;
-inline constexpr int kAllNotesOff = 123;
-
-// A channel message of kind (kNoteOn, ...) on channel 0..15.
-constexpr int status(int kind, int channel) { return (kind & kKindMask) | (channel & kChannelMask); }
 
 }  // namespace vortan::midi
 

@@ -42,7 +42,7 @@ void appendChunk(std::vector<uint8_t>& out, const char* id, const std::vector<ui
 void MidiTrackWriter::message(uint32_t tick, std::initializer_list<uint8_t> bytes) { events.push_back({tick, bytes}); }
 
 void MidiTrackWriter::note(uint32_t tick, uint32_t length, int channel, int key, int velocity) {
-    const auto ch = static_cast<uint8_t>(channel & 0x0F);
+    const auto ch = static_cast<uint8_t>(channel & midi::kChannelMask);
     message(tick, {static_cast<uint8_t>(kNoteOn | ch), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)});
     message(tick + length, {static_cast<uint8_t>(kNoteOff | ch), static_cast<uint8_t>(key), 64});
 }
