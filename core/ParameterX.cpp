@@ -32,6 +32,7 @@ void ParameterX::setNormalized(float x) {
             break;
     }
     updateShownSource(*this);
+    markShownChanged();
     markPending();
 }
 
@@ -48,6 +49,7 @@ void ParameterX::setFromEditor(double x) {
     value = x;
     shownTarget = x;
     updateShownSource(*this);
+    markShownChanged();
     markPending();
     storeValue(owner->currentRecord(), index, x);
     owner->automateParameter(index, static_cast<float>(x));
@@ -55,6 +57,7 @@ void ParameterX::setFromEditor(double x) {
 
 void ParameterX::setChoiceFromEditor(int32_t v) {
     choice = v;
+    markShownChanged();
     storeChoice(owner->currentRecord(), index, v);
     owner->automateParameter(index, getNormalized());
     markPending();
@@ -69,6 +72,7 @@ void ParameterX::takeProgramValue(const ProgramRecord& record) {
         choice = field->load();
     }
     updateShownSource(*this);
+    markShownChanged();
 }
 
 void ParameterX::applyHostChange() {
@@ -134,12 +138,14 @@ void ParameterX::followWindow(double base, double width) {
     windowWidth = width;
     retarget();
     shownTarget = target;
+    markShownChanged();
 }
 
 void ParameterX::stopFollowing() {
     followsController = false;
     retarget();
     shownTarget = target;
+    markShownChanged();
 }
 
 void ParameterX::displayText(char* text, int size) const { formatDisplayText(*owner, *this, text, size); }

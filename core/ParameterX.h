@@ -87,9 +87,14 @@ public:
     Relaxed<int32_t> shownSource = 0;
 
     std::atomic<bool> pending{false};
+    // Raised by every change of what the parameter shows, from any thread
+    // (host, program, MIDI controller, editor); the editor's idle takes it
+    // and redraws the view that shows the parameter.
+    std::atomic<bool> shownChanged{false};
 
 private:
     void markPending();
+    void markShownChanged() { shownChanged.store(true, std::memory_order_relaxed); }
 };
 
 }  // namespace vortan

@@ -27,6 +27,10 @@ public:
     virtual void selectProgramFromEditor(int32_t program) = 0;
     // Asks the host to read the program name and parameter texts again.
     virtual void refreshHostDisplay() = 0;
+    // Around a gesture that changes parameter index several times (a drag),
+    // told to the host so that it records the automation as one.
+    virtual void beginParameterEdit(int32_t index) = 0;
+    virtual void endParameterEdit(int32_t index) = 0;
 
     // Every parameter descriptor, linked through ParameterX::next.
     virtual ParameterX* firstParameter() = 0;

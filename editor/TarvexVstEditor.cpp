@@ -128,6 +128,40 @@ CBitmap* TarvexVstEditor::sourceIcon(int source) const {
     return source >= 0 && source < kSourceIconCount ? sourceIcons_[source] : nullptr;
 }
 
+// ---- The value controls' owner ------------------------------------------------
+
+GraphModel* TarvexVstEditor::draggedGraph() const { return state_.draggedGraph; }
+
+void TarvexVstEditor::setDraggedGraph(GraphModel* graph) { state_.draggedGraph = graph; }
+
+void TarvexVstEditor::beginParameterEdit(int32_t index) { plugin_.beginParameterEdit(index); }
+
+void TarvexVstEditor::endParameterEdit(int32_t index) { plugin_.endParameterEdit(index); }
+
+void TarvexVstEditor::linkParameter(ParameterX& parameter, EditorLinkKind kind, ControlDescriptor& control) {
+    if (parameter.index < 0 || parameter.index >= kParameterCount) return;
+    parameter.editorLink = static_cast<int32_t>(kind);
+    linkedControls_[parameter.index] = &control;
+}
+
+ControlDescriptor* TarvexVstEditor::linkedControl(int32_t index) const {
+    return index >= 0 && index < kParameterCount ? linkedControls_[index] : nullptr;
+}
+
+void TarvexVstEditor::refreshLinkedView(ParameterX& parameter) {
+    const auto kind = static_cast<EditorLinkKind>(parameter.editorLink);
+    switch (kind) {
+        case EditorLinkKind::LinkPlainValue:
+        case EditorLinkKind::LinkSlotAmount:
+        case EditorLinkKind::LinkSlotSource:
+        case EditorLinkKind::LinkMidiAssignment:
+            if (ControlDescriptor* c = linkedControl(parameter.index)) c->refresh(kind);
+            break;
+        default:
+            break;
+    }
+}
+
 // ---- Open and close -----------------------------------------------------------
 
 void TarvexVstEditor::choosePlatform(void* parentWindow) {
@@ -158,6 +192,7 @@ bool TarvexVstEditor::open(void* parentWindow) {
     for (ParameterX* p = plugin_.firstParameter(); p != nullptr; p = p->next) refreshLinkedView(*p);
     // The new views draw everything anyway.
     plugin_.takeProgramBrowserChange();
+    for (ParameterX* p = plugin_.firstParameter(); p != nullptr; p = p->next) p->shownChanged.store(false);
     lastIdleTick_ = platform().tickCount();
     return true;
 }
@@ -200,6 +235,13 @@ void TarvexVstEditor::showBrowserChanges() {
     if (view != nullptr && plugin_.takeProgramBrowserChange()) view->setDirty();
 }
 
+void TarvexVstEditor::showParameterChanges() {
+    if (!frame_) return;
+    for (ParameterX* p = plugin_.firstParameter(); p != nullptr; p = p->next) {
+        if (p->shownChanged.load(std::memory_order_relaxed) && p->shownChanged.exchange(false)) refreshLinkedView(*p);
+    }
+}
+
 void TarvexVstEditor::idle() {
     // A host call made from inside our own idle work (a question box, a
     // program change telling the host) must not start it again.
@@ -207,6 +249,7 @@ void TarvexVstEditor::idle() {
     inIdle_ = true;
     lastIdleTick_ = platform().tickCount();
     showBrowserChanges();
+    showParameterChanges();
     frame_->idle();
     if (frame_ && state_.draggedGraph != nullptr) pollDrag();
     inIdle_ = false;
@@ -306,9 +349,11 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
         default:
             break;
     }
-    // A program change or rename shows in the strip with the frame's drawing
-    // after this input, not only at the next idle.
+    // A program change or rename shows in the strip, and a menu's choice in
+    // its control, with the frame's drawing after this input, not only at the
+    // next idle.
     showBrowserChanges();
+    showParameterChanges();
 }
 
 // ---- Scripted input -----------------------------------------------------------

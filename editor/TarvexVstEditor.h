@@ -10,8 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "core/ParameterTable.h"
 #include "core/vst/AudioEffectX.h"
 #include "editor/PlatformServices.h"
+#include "editor/ValueControl.h"
 #include "editor/toolkit/CBitmap.h"
 #include "editor/toolkit/CControl.h"
 #include "editor/toolkit/CFrame.h"
@@ -47,8 +49,9 @@ public:
 // Threads: everything on the host's user-interface thread, except
 // hostCalled, which any thread may call and which does nothing off the
 // thread that opened the window. The audio and host threads only raise flags
-// (EditorHost::takeProgramBrowserChange) and mark views dirty; the editor draws.
-class TarvexVstEditor final : public vst::EditorInterface, public CControlListener {
+// (EditorHost::takeProgramBrowserChange, ParameterX::shownChanged); the
+// editor's idle brings the views up to date and draws.
+class TarvexVstEditor final : public vst::EditorInterface, public CControlListener, public ValueControlOwner {
 public:
     // Loads the background and source icons. host and state outlive the
     // editor; the plug-in object registers it with its base, which owns it.
@@ -76,7 +79,20 @@ public:
     CFrame* frame() const { return frame_.get(); }
     CBitmap* background() const { return background_; }
     // The icon of a ModSource value; null outside 0 to 7.
-    CBitmap* sourceIcon(int source) const;
+    CBitmap* sourceIcon(int source) const override;
+
+    // What the value controls need of the editor.
+    GraphModel* draggedGraph() const override;
+    void setDraggedGraph(GraphModel* graph) override;
+    void beginParameterEdit(int32_t index) override;
+    void endParameterEdit(int32_t index) override;
+    void linkParameter(ParameterX& parameter, EditorLinkKind kind, ControlDescriptor& control) override;
+
+    // Brings the view that shows parameter up to date with its value (after
+    // the window opens, and whenever the value changed elsewhere).
+    void refreshLinkedView(ParameterX& parameter);
+    // The control that shows the parameter of index; null for none.
+    ControlDescriptor* linkedControl(int32_t index) const;
     // The left-button bit sampled by the last idle that polled a drag.
     int32_t mouseState() const { return mouseState_; }
     void* parentWindow() const { return parentWindow_; }
@@ -94,6 +110,8 @@ private:
     void attachElementViews();
     void forgetElementViews();
     void showBrowserChanges();
+    // Every parameter changed since the last look is shown anew.
+    void showParameterChanges();
     void pollDrag();
     bool scriptedInput(CFrame& frame, intptr_t request, void* data, float option);
 
@@ -110,6 +128,8 @@ private:
     int32_t mouseState_ = 0;
     CControlListener* listener_;
     CBitmap* background_ = nullptr;
+    // Which value control shows each parameter (ParameterX::editorLink tells the role).
+    std::array<ControlDescriptor*, kParameterCount> linkedControls_{};
 
     ToolkitPlatformServices services_;
     // The thread that opened the window; the default id while closed.

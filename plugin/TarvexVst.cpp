@@ -11,6 +11,7 @@
 #include "core/CopyText.h"
 #include "core/Laws.h"
 #include "editor/TarvexVstEditor.h"
+#include "editor/ValueControlLayout.h"
 #include "storage/ProgramText.h"
 #include "storage/UserBank.h"
 
@@ -60,6 +61,8 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     clipboardProgram_->owner = this;
 
     buildParameterTable();
+    buildValueControls(*editorObject_, [this](int32_t index) { return parameter(index); },
+                       editorState_.plainControls, editorState_.modulatedControls);
 
     resetRequested_.store(true);
     curProgramIndex_ = 0;

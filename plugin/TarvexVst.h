@@ -116,6 +116,8 @@ public:
     TarvexVstEditor& editor() { return *editorObject_; }
     EditorState& editorState() { return editorState_; }
     void refreshHostDisplay() override { updateDisplay(); }
+    void beginParameterEdit(int32_t index) override { beginEdit(index); }
+    void endParameterEdit(int32_t index) override { endEdit(index); }
     bool takeProgramBrowserChange() override { return programBrowserDirty_.exchange(false); }
     // Whether the program browser has something new to show (for tests; the
     // editor takes it with takeProgramBrowserChange).

@@ -103,6 +103,10 @@ void AudioEffectX::setParameterAutomated(int32_t index, float value) {
     callHost(audioMasterAutomate, index, 0, nullptr, value);
 }
 
+void AudioEffectX::beginEdit(int32_t index) { callHost(audioMasterBeginEdit, index, 0, nullptr, 0); }
+
+void AudioEffectX::endEdit(int32_t index) { callHost(audioMasterEndEdit, index, 0, nullptr, 0); }
+
 void AudioEffectX::updateDisplay() { callHost(audioMasterUpdateDisplay, 0, 0, nullptr, 0); }
 
 void AudioEffectX::wantEvents() { callHost(audioMasterWantMidi, 0, 1, nullptr, 0); }

@@ -111,6 +111,9 @@ public:
     int32_t hostVersion();
     // Runs the plug-in's own setParameter, then reports the value to the host.
     void setParameterAutomated(int32_t index, float value);
+    // Around a gesture that automates parameter index several times (a drag).
+    void beginEdit(int32_t index);
+    void endEdit(int32_t index);
     void updateDisplay();
     void wantEvents();
 
