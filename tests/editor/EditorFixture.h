@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "plugin/TarvexVst.h"
 #include "editor/ProgramBrowser.h"
 #include "editor/TarvexVstEditor.h"
+#include "editor/ValueControl.h"
 #include "editor/toolkit/CFrame.h"
 #include "editor/toolkit/offscreen/OffscreenPlatform.h"
 
@@ -20,6 +22,11 @@ constexpr int kWindowHeight = 650;
 constexpr CRect kStripBounds{395, 539, 636, 570};
 constexpr CRect kStripMenuRect{395, 539, 520, 570};
 constexpr CRect kStripNameRect{520, 541, 636, 568};
+
+// The program browser's three views, and per value control its tile, graph
+// and MIDI menu, and on the 32 modulated ones the source menu.
+constexpr int kBrowserViewCount = 3;
+constexpr int kValueControlViewCount = 50 * 3 + 32;
 
 inline CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -35,6 +42,16 @@ protected:
     }
 
     TarvexVstEditor& editor() { return plugin->editor(); }
+    // Deletes the value controls of the layout, for tests that bring elements
+    // of their own; their parameters are shown by nothing from then on.
+    void dropValueControls() {
+        EditorState& state = plugin->editorState();
+        for (ControlDescriptor** list : {&state.plainControls, &state.modulatedControls}) {
+            while (*list != nullptr) delete std::exchange(*list, (*list)->next);
+        }
+        for (ParameterX* p = plugin->firstParameter(); p != nullptr; p = p->next)
+            p->editorLink = static_cast<int32_t>(EditorLinkKind::LinkNone);
+    }
     ProgramBrowser& browser() { return *plugin->editorState().programBrowser; }
     CFrame& frame() { return *editor().frame(); }
     CFrame& open() {

@@ -91,6 +91,7 @@ class TagRouting : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
+        dropValueControls();
         button = append(plugin->editorState().buttonList, std::make_unique<TestButton>(0x1001));
         choiceDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2007, plugin->parameter(kLfoWaveform)));
         actionDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2045, nullptr));
