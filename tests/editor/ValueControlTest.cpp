@@ -53,11 +53,11 @@ protected:
     }
 
     ControlDescriptor& control(int32_t tag) {
-        for (ControlDescriptor* list : {plugin->plainControls, plugin->modulatedControls})
+        for (ControlDescriptor* list : {plugin->editorState().plainControls, plugin->editorState().modulatedControls})
             for (ControlDescriptor* c = list; c != nullptr; c = c->next)
                 if (c->tag == tag) return *c;
         ADD_FAILURE() << "no control " << tag;
-        return *plugin->plainControls;
+        return *plugin->editorState().plainControls;
     }
     ParameterX& param(int32_t index) { return *plugin->parameter(index); }
     CPoint graphCentre(int32_t tag) { return centre(control(tag).graphRect); }
@@ -112,14 +112,14 @@ protected:
 
 TEST_F(ValueControls, EveryControlHasItsViewsAndUnusedSlotsNoGraph) {
     int plain = 0, modulated = 0;
-    for (ControlDescriptor* c = plugin->plainControls; c != nullptr; c = c->next, ++plain) {
+    for (ControlDescriptor* c = plugin->editorState().plainControls; c != nullptr; c = c->next, ++plain) {
         EXPECT_NE(c->tileView, nullptr);
         EXPECT_NE(c->graph->midiMenu, nullptr);
         EXPECT_EQ(c->graph->midiMenu->entryCount(), 16);
         EXPECT_EQ(c->graph->midiMenu->current(), c->midiParameter->choice.load());
         EXPECT_TRUE(c->graphVisible);
     }
-    for (ControlDescriptor* c = plugin->modulatedControls; c != nullptr; c = c->next, ++modulated) {
+    for (ControlDescriptor* c = plugin->editorState().modulatedControls; c != nullptr; c = c->next, ++modulated) {
         ASSERT_NE(c->sourceMenu->menu, nullptr);
         EXPECT_EQ(c->sourceMenu->menu->entryCount(), 8);
         EXPECT_EQ(c->graphVisible, c->sourceParameter->choice != 0) << c->tag;
@@ -136,7 +136,7 @@ TEST_F(ValueControls, DragRightRaisesLeftLowersAndTheHostHearsOfIt) {
     drag(kAttackTag, 5, 10);
     const double raised = param(kEnv1Attack).value;
     EXPECT_GT(raised, 0.5);
-    EXPECT_EQ(plugin->draggedGraph, nullptr) << "the release ends the drag";
+    EXPECT_EQ(plugin->editorState().draggedGraph, nullptr) << "the release ends the drag";
     ASSERT_FALSE(gHostCalls.empty());
     EXPECT_EQ(gHostCalls.front().opcode, vst::audioMasterBeginEdit);
     EXPECT_EQ(gHostCalls.back().opcode, vst::audioMasterEndEdit);
@@ -178,7 +178,7 @@ TEST_F(ValueControls, ADragFollowsThePointerWhenTheHostIdlesSeldom) {
     }
     EXPECT_GT(param(kEnv1Attack).value, 0.5);
     layer.release(frame(), {start.x + 30, start.y});
-    EXPECT_EQ(plugin->draggedGraph, nullptr);
+    EXPECT_EQ(plugin->editorState().draggedGraph, nullptr);
 }
 
 TEST_F(ValueControls, PitchSlotsMoveFinelyUnlessTheirSourceIsPitch) {
