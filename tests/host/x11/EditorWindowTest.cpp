@@ -30,6 +30,14 @@ constexpr int kProgramMenuY = 554;
 constexpr int kPopupProbeX = 410;   // inside the program menu's popup, which opens above the strip
 constexpr int kPopupProbeY = 450;
 constexpr int kChosenProgram = 164;  // the sixth bank's fifth entry
+// The graph of "Env 1 Attack" (parameter 0, its MIDI assignment parameter 4).
+constexpr int kAttackGraphX = 33;
+constexpr int kAttackGraphY = 78;
+constexpr int32 kAttack = 0;
+constexpr int32 kAttackMidi = 4;
+constexpr int kDragSteps = 12;
+constexpr int kDragStepPixels = 6;
+constexpr float kModWheelFull = 1.0f / 15;  // "100% Mod. Wheel", entry 1 of 16
 
 // Runs program with arguments (no shell) and waits; true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
@@ -97,6 +105,23 @@ protected:
         return value;
     }
 
+    // A host window at the screen's origin, so that screen and window
+    // coordinates agree (Xvfb has no window manager), with the editor open in it.
+    Window openEditor() {
+        ERect* rect = nullptr;
+        if (dispatch(effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr) return 0;
+        hostWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                         static_cast<unsigned>(rect->right - rect->left),
+                                         static_cast<unsigned>(rect->bottom - rect->top), 0, 0, 0);
+        XMapWindow(display, hostWindow);
+        XSync(display, False);
+        if (dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow))) != 1) return 0;
+        idleFor(kSettleTime);
+        const std::vector<Window> embedded = children();
+        return embedded.size() == 1 ? embedded[0] : 0;
+    }
+    float parameterValue(int32 index) { return effect->getParameter(effect, index); }
+
     static inline LoadedPlugin library;
     AEffect* effect = nullptr;
     Display* display = nullptr;
@@ -145,6 +170,40 @@ TEST_F(EditorWindow, ProgramChosenFromTheMenuWithTheMouseAndKeyboard) {
 
     dispatch(effEditClose);
     EXPECT_TRUE(children().empty()) << "closing removes the editor's window";
+}
+
+TEST_F(EditorWindow, KnobDraggedAndAssignedToTheModWheelWithTheMouse) {
+    const Window editorWindow = openEditor();
+    ASSERT_NE(editorWindow, 0u);
+    effect->setParameter(effect, kAttack, 0.3f);
+    effect->setParameter(effect, kAttackMidi, 0.0f);
+    idleFor(kSettleTime);
+
+    // A sideways drag, the host idling between the movements.
+    ASSERT_TRUE(run({"xdotool", "mousemove", "--sync", std::to_string(kAttackGraphX), std::to_string(kAttackGraphY),
+                     "mousedown", "1"}));
+    idleFor(kSettleTime);
+    for (int i = 1; i <= kDragSteps; ++i) {
+        ASSERT_TRUE(run({"xdotool", "mousemove", "--sync", std::to_string(kAttackGraphX + i * kDragStepPixels),
+                         std::to_string(kAttackGraphY + i)}));
+        idleFor(std::chrono::milliseconds(30));
+    }
+    ASSERT_TRUE(run({"xdotool", "mouseup", "1"}));
+    idleFor(kSettleTime);
+    const float dragged = parameterValue(kAttack);
+    EXPECT_GT(dragged, 0.3f + 0.02f) << "dragging right raised Env 1 Attack";
+    EXPECT_LT(dragged, 0.5f);
+
+    // A right click on the same graph opens the MIDI menu; the second entry
+    // is "100% Mod. Wheel".
+    ASSERT_TRUE(run({"xdotool", "mousemove", "--sync", std::to_string(kAttackGraphX), std::to_string(kAttackGraphY),
+                     "click", "3"}));
+    idleFor(kSettleTime);
+    ASSERT_TRUE(run({"xdotool", "key", "--window", std::to_string(editorWindow), "Down", "Down", "Return"}));
+    idleUntil(kChoiceTimeout, [&] { return parameterValue(kAttackMidi) != 0.0f; });
+    EXPECT_FLOAT_EQ(parameterValue(kAttackMidi), kModWheelFull);
+    EXPECT_EQ(parameterValue(kAttack), dragged) << "the menu leaves the value alone";
+    dispatch(effEditClose);
 }
 
 }  // namespace
