@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   libcairo2-dev libfreetype-dev fonts-liberation fonts-dejavu-core
   libx11-dev xvfb xauth xdotool
+  zlib1g-dev
 )
 
 missing=()
