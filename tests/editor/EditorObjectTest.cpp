@@ -50,7 +50,7 @@ TEST_F(EditorTest, BackgroundAndSourceIconsComeFromTheEmbeddedArtwork) {
     EXPECT_EQ(frame().background(), editor().background());
     // Away from every view the window shows the background as it is.
     const PixelImage& art = editor().background()->image();
-    for (CPoint p : {CPoint{0, 0}, CPoint{100, 300}, CPoint{944, 649}, CPoint{700, 600}})
+    for (CPoint p : {CPoint{0, 0}, CPoint{200, 390}, CPoint{944, 649}, CPoint{700, 600}})
         EXPECT_EQ(picture().pixel(p.x, p.y), art.pixel(p.x, p.y)) << p.x << "," << p.y;
 }
 

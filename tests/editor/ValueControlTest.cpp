@@ -300,6 +300,17 @@ TEST_F(ValueControls, ChangesFromTheHostProgramsAndControllersShowWithinOneIdle)
     EXPECT_NE(area(shown), before);
 }
 
+TEST_F(ValueControls, ProgramChangesInAnOpenWindowDrawWhatAFreshWindowDraws) {
+    for (int32_t program : {37, 0, 127, 128, 200, 255, 5}) {
+        plugin->setProgram(program);
+        editor().idle();
+        const std::vector<uint32_t> updated = area({0, 0, 945, 495});
+        editor().close();
+        open();
+        EXPECT_EQ(area({0, 0, 945, 495}), updated) << "program " << program;
+    }
+}
+
 TEST_F(ValueControls, CloseAndOpenShowTheCurrentValues) {
     const CRect shown = control(kPitch1Tag).graph->table.viewRect();
     editor().close();
