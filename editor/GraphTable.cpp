@@ -58,7 +58,8 @@ GraphTable::GraphTable(GraphStyle style, const CRect& graphRect, const CRect& te
     : style_(style), graphRect_(graphRect), textRect_(textRect) {
     if (style == GraphStyle::Mix2 || style == GraphStyle::Mix3) textRect_ = textRect.inset(kMixTextInset, 0);
     viewRect_ = {textRect.left, graphRect.top, textRect.right, textRect.bottom};
-    const int w = std::clamp(graphRect.width(), 1, kGraphColumnCount - 1);
+    width_ = std::clamp(graphRect.width(), 1, kGraphColumnCount - 1);
+    const int w = width_;
     const int height = graphRect.height();
     const int mid = (graphRect.top + graphRect.bottom) / 2;
     int middleColumn = 0;

@@ -76,8 +76,9 @@ public:
     const CRect& textRect() const { return textRect_; }
     // Left and right of the text, top of the graph, bottom of the text.
     const CRect& viewRect() const { return viewRect_; }
-    // Columns 0 to width(); the last is computed but never drawn.
-    int width() const { return graphRect_.width(); }
+    // Columns 0 to width(); the last is computed but never drawn. A wider
+    // graph rect draws only its first kGraphColumnCount - 1 columns.
+    int width() const { return width_; }
     const GraphColumn& column(int i) const { return columns_[i]; }
 
     // How column i shows value (0 to 1).
@@ -93,6 +94,7 @@ private:
     CRect graphRect_;
     CRect textRect_;
     CRect viewRect_;
+    int width_ = 1;
     std::array<GraphColumn, kGraphColumnCount> columns_{};
 };
 

@@ -163,6 +163,16 @@ std::string fillPattern(const GraphTable& t, double value) {
     return s;
 }
 
+TEST(GraphTable, AGraphWiderThanTheTableDrawsOnlyTheTablesColumns) {
+    const GraphTable wide = tableOf(GraphStyle::Unipolar, 300, 22);
+    EXPECT_EQ(wide.width(), kGraphColumnCount - 1);
+    PixelImage image(400, 60, 0);
+    CDrawContext context(image);
+    wide.draw(context, 1.0, "", 0, {255, 255, 255, 255});
+    EXPECT_NE(image.pixel(10 + 198, 31), 0u);
+    EXPECT_EQ(image.pixel(10 + 199, 31), 0u);
+}
+
 TEST(GraphTable, ValuesFillTheirColumns) {
     const GraphTable uni = tableOf(GraphStyle::Unipolar, 57, 22);
     EXPECT_EQ(fillPattern(uni, 0), "#" + std::string(56, '.'));
