@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "editor/GraphTable.h"
 #include "editor/ValueControl.h"
@@ -163,6 +167,13 @@ std::string fillPattern(const GraphTable& t, double value) {
     return s;
 }
 
+// A pattern of runs of one character each.
+std::string runs(std::initializer_list<std::pair<char, int>> parts) {
+    std::string s;
+    for (const auto& [c, n] : parts) s.append(static_cast<size_t>(n), c);
+    return s;
+}
+
 TEST(GraphTable, AGraphWiderThanTheTableDrawsOnlyTheTablesColumns) {
     const GraphTable wide = tableOf(GraphStyle::Unipolar, 300, 22);
     EXPECT_EQ(wide.width(), kGraphColumnCount - 1);
@@ -175,13 +186,13 @@ TEST(GraphTable, AGraphWiderThanTheTableDrawsOnlyTheTablesColumns) {
 
 TEST(GraphTable, ValuesFillTheirColumns) {
     const GraphTable uni = tableOf(GraphStyle::Unipolar, 57, 22);
-    EXPECT_EQ(fillPattern(uni, 0), "#" + std::string(56, '.'));
-    EXPECT_EQ(fillPattern(uni, 1), std::string(57, '#'));
-    EXPECT_EQ(fillPattern(uni, 0.5), std::string(29, '#') + std::string(28, '.'));
+    EXPECT_EQ(fillPattern(uni, 0), runs({{'#', 1}, {'.', 56}}));
+    EXPECT_EQ(fillPattern(uni, 1), runs({{'#', 57}}));
+    EXPECT_EQ(fillPattern(uni, 0.5), runs({{'#', 29}, {'.', 28}}));
     const GraphTable bi = tableOf(GraphStyle::Bipolar, 60, 19);
-    EXPECT_EQ(fillPattern(bi, 0.5), std::string(30, '.') + "#" + std::string(29, '.')) << "only the middle";
-    EXPECT_EQ(fillPattern(bi, 0), std::string(31, '#') + std::string(29, '.'));
-    EXPECT_EQ(fillPattern(bi, 1), std::string(30, '.') + std::string(30, '#'));
+    EXPECT_EQ(fillPattern(bi, 0.5), runs({{'.', 30}, {'#', 1}, {'.', 29}})) << "only the middle";
+    EXPECT_EQ(fillPattern(bi, 0), runs({{'#', 31}, {'.', 29}}));
+    EXPECT_EQ(fillPattern(bi, 1), runs({{'.', 30}, {'#', 30}}));
 }
 
 TEST(GraphTable, MixerMarkerSlidesFromTheLeftEndToTheRightEnd) {
