@@ -8,7 +8,6 @@
 #include "core/vst/VstAbi.h"
 #include "editor/EditorFixture.h"
 #include "editor/ValueControlViews.h"
-#include "engine/MidiEventQueue.h"
 
 namespace vortan::test {
 namespace {
@@ -104,7 +103,7 @@ protected:
         plugin->processReplacing(nullptr, outputs, frames);
     }
     void sendMidi(int status, int data1, int data2) {
-        MidiEventRecord e = MidiEventRecord::channelMessage(0, status, data1, data2);
+        vst::VstMidiEvent e = vst::midiEvent(0, status, data1, data2);
         const void* events[] = {&e};
         plugin->processEvents({1, events});
     }
@@ -334,7 +333,7 @@ TEST_F(ValueControls, OpenAndCloseAHundredTimesWhileTheAudioThreadRendersAndTheH
         int i = 0;
         while (!stop.load()) {
             plugin->setParameter(kEnv1Attack, static_cast<float>(i % 100) / 100);
-            MidiEventRecord e = MidiEventRecord::channelMessage(0, 0xB0, 1, i % 128);
+            vst::VstMidiEvent e = vst::midiEvent(0, 0xB0, 1, i % 128);
             const void* events[] = {&e};
             plugin->processEvents({1, events});
             plugin->processReplacing(nullptr, outputs, 64);
