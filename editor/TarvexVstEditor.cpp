@@ -22,6 +22,9 @@
 #ifdef VORTAN_EDITOR_X11
 #include "editor/toolkit/x11/X11Platform.h"
 #endif
+#ifdef VORTAN_EDITOR_WIN32
+#include "editor/toolkit/win32/Win32Platform.h"
+#endif
 
 namespace vortan {
 namespace {
@@ -172,6 +175,13 @@ void TarvexVstEditor::choosePlatform(void* parentWindow) {
         return;
     }
 #endif
+#ifdef VORTAN_EDITOR_WIN32
+    if (parentWindow != nullptr) {
+        installPlatform(&Win32Platform::shared());
+        offscreen_ = nullptr;
+        return;
+    }
+#endif
     // Without a parent (or without X11) the window is offscreen, whatever
     // layer an earlier window installed; an offscreen layer a test installed stays.
     if (dynamic_cast<OffscreenPlatform*>(&platform()) == nullptr) installPlatform(nullptr);
@@ -187,6 +197,8 @@ bool TarvexVstEditor::open(void* parentWindow) {
 
     const CRect size = CRect{0, 0, background_->width(), background_->height()}.normalized();
     frame_ = std::make_unique<CFrame>(size, parentWindow, this);
+    // A platform timer does the editor's whole idle work, not only the frame's.
+    frame_->setIdleHandler([this] { idle(); });
     frame_->setBackground(background_);
     attachElementViews();
     for (ParameterX* p = plugin_.firstParameter(); p != nullptr; p = p->next) refreshLinkedView(*p);
@@ -245,7 +257,9 @@ void TarvexVstEditor::showParameterChanges() {
 void TarvexVstEditor::idle() {
     // A host call made from inside our own idle work (a question box, a
     // program change telling the host) must not start it again.
-    if (inIdle_ || !frame_) return;
+    // Nor may a host's idle call that comes while a system dialog of ours
+    // is up, from inside the input that opened it.
+    if (inIdle_ || !frame_ || platform().inModalDialog()) return;
     inIdle_ = true;
     lastIdleTick_ = platform().tickCount();
     showBrowserChanges();
@@ -267,6 +281,32 @@ void TarvexVstEditor::hostCalled() {
     if (uiThread_.load() != std::this_thread::get_id() || !frame_ || inIdle_) return;
     if (platform().tickCount() - lastIdleTick_ < kEventPollMilliseconds) return;
     idle();
+}
+
+bool TarvexVstEditor::keyDown(const vst::EditorKey& key) {
+    if (!frame_ || inIdle_) return false;
+    KeyEvent event;
+    switch (key.name) {
+        case vst::EditorKeyName::Character: event.key = VirtualKey::Character; break;
+        case vst::EditorKeyName::Backspace: event.key = VirtualKey::Backspace; break;
+        case vst::EditorKeyName::Delete: event.key = VirtualKey::Delete; break;
+        case vst::EditorKeyName::Left: event.key = VirtualKey::Left; break;
+        case vst::EditorKeyName::Right: event.key = VirtualKey::Right; break;
+        case vst::EditorKeyName::Up: event.key = VirtualKey::Up; break;
+        case vst::EditorKeyName::Down: event.key = VirtualKey::Down; break;
+        case vst::EditorKeyName::Home: event.key = VirtualKey::Home; break;
+        case vst::EditorKeyName::End: event.key = VirtualKey::End; break;
+        case vst::EditorKeyName::Return: event.key = VirtualKey::Return; break;
+        case vst::EditorKeyName::Escape: event.key = VirtualKey::Escape; break;
+        case vst::EditorKeyName::Tab: event.key = VirtualKey::Tab; break;
+        case vst::EditorKeyName::Other: return false;
+    }
+    event.character = key.character;
+    event.modifiers = (key.shift ? kShiftKey : 0) | (key.control ? kControlKey : 0) | (key.alternate ? kAltKey : 0);
+    inIdle_ = true;
+    const bool used = frame_->onKeyDown(event);
+    inIdle_ = false;
+    return used;
 }
 
 // ---- Control changes ----------------------------------------------------------

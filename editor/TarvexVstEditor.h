@@ -71,6 +71,8 @@ public:
     // Window events, redrawing, and the drag of a value control.
     void idle() override;
     void hostCalled() override;
+    // Keys the host forwards: into the open window's text field, menu or box.
+    bool keyDown(const vst::EditorKey& key) override;
 
     // The single listener of every control in the window.
     void valueChanged(CDrawContext* context, CControl* control) override;

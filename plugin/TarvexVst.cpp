@@ -12,6 +12,7 @@
 #include "core/Laws.h"
 #include "editor/TarvexVstEditor.h"
 #include "editor/ValueControlLayout.h"
+#include "storage/Utf8Path.h"
 #include "storage/ProgramText.h"
 #include "storage/UserBank.h"
 
@@ -49,7 +50,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     editorObject_ = new TarvexVstEditor(*this, editorState_);
     setEditor(editorObject_);
     platform_ = &editorObject_->platformServices();
-    buildUserBankPath(userBankPath_);
+    userBankPath_ = userBankPath();
     for (int s = 0; s < kControllerSlots; ++s) controllerNumber_[s] = kDefaultControllerNumbers[s];
 
     workingBank_ = std::make_unique<ProgramBank>();
@@ -264,7 +265,7 @@ void TarvexVst::loadPatchFromFile() {
     if (!platform_->chooseFile(FileChoiceKind::Load, kLoadTitle, PatchFileType{}, std::string(), path)) return;
     // Fields the file leaves out keep their values; further programs in the
     // file are ignored.
-    if (!readProgramFile(path, &currentRecord(), 1)) return;
+    if (!readProgramFile(pathFromUtf8(path), &currentRecord(), 1)) return;
     takeLoadedProgram();
 }
 
@@ -281,7 +282,7 @@ void TarvexVst::savePatchToFile() {
     std::string path;
     const std::string initialName = std::string(currentRecord().name) + kPatchExtension;
     if (!platform_->chooseFile(FileChoiceKind::Save, kSaveTitle, PatchFileType{}, initialName, path)) return;
-    writeProgramFile(path, &currentRecord(), 1);
+    writeProgramFile(pathFromUtf8(path), &currentRecord(), 1);
 }
 
 void TarvexVst::loadFromClipboard() {

@@ -207,7 +207,7 @@ private:
     std::unique_ptr<ProgramBank> storedBank_;
     std::unique_ptr<ProgramRecord> clipboardProgram_;
     Relaxed<bool> clipboardFull_ = false;
-    char userBankPath_[kUserBankPathSize] = {};
+    std::filesystem::path userBankPath_;
     BankLoadReport bankLoadReport_;
     std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters_;
     ParameterX* parameterList_ = nullptr;

@@ -7,7 +7,14 @@
 using vortan::vst::AEffect;
 using vortan::vst::HostCallback;
 
-extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(HostCallback host) {
+// The only symbol the library exports, in the C calling convention.
+#if defined(_WIN32)
+#define VORTAN_ENTRY_POINT extern "C" __declspec(dllexport)
+#else
+#define VORTAN_ENTRY_POINT extern "C" __attribute__((visibility("default")))
+#endif
+
+VORTAN_ENTRY_POINT AEffect* VORTAN_VST_CALL VSTPluginMain(HostCallback host) {
     if (host == nullptr) return nullptr;
     // A host that answers 0 is too old to use this interface.
     if (host(nullptr, vortan::vst::audioMasterVersion, 0, 0, nullptr, 0) == 0) return nullptr;

@@ -1,9 +1,12 @@
 // What the user bank needs of the operating system's files: links resolved,
 // files opened for reading only when they are plain files, an advisory lock,
 // and a file replaced whole, flushed to disk, keeping its mode and owner.
-// Everything platform-specific of the user bank lives behind these functions.
+// Everything platform-specific of the user bank lives behind these functions
+// (BankFileSystemPosix.cpp, BankFileSystemWin32.cpp); error codes are errno
+// values on every system.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -46,7 +49,7 @@ public:
     int systemError() const { return systemError_; }
 
 private:
-    int handle_ = -1;
+    intptr_t handle_ = -1;  // a descriptor, or on Windows a handle
     int systemError_ = 0;
 };
 

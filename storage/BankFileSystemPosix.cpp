@@ -196,11 +196,11 @@ FileLock::FileLock(const std::filesystem::path& lockPath) {
     }
     int result = 0;
     do {
-        result = ::flock(handle_, LOCK_EX);
+        result = ::flock(static_cast<int>(handle_), LOCK_EX);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         systemError_ = errno;
-        ::close(handle_);
+        ::close(static_cast<int>(handle_));
         handle_ = -1;
         return;
     }
@@ -209,8 +209,8 @@ FileLock::FileLock(const std::filesystem::path& lockPath) {
 
 FileLock::~FileLock() {
     if (handle_ < 0) return;
-    ::flock(handle_, LOCK_UN);
-    ::close(handle_);
+    ::flock(static_cast<int>(handle_), LOCK_UN);
+    ::close(static_cast<int>(handle_));
 }
 
 WriteCheck checkReplaceable(const std::filesystem::path& file, int& systemError) {

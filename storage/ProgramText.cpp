@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "core/ParameterTable.h"
+#include "storage/BankFileSystem.h"
 
 namespace vortan {
 
@@ -640,26 +641,11 @@ int parametersInProgramText() {
 }
 
 bool writeProgramFile(const std::filesystem::path& path, const ProgramRecord* first, int count) {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::error_code error;
-    {
-        std::ofstream out(temporary);  // text mode: line ends as the platform writes them
-        if (!out) return false;
-        StreamLineSink sink(out);
-        writeProgramFile(sink, first, count);
-        out.close();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
-    return true;
+    // Written whole beside the old file and renamed over it, as the user bank is.
+    std::string text;
+    StringLineSink sink(text);
+    writeProgramFile(sink, first, count);
+    return replaceFile(path, text).written;
 }
 
 namespace {
@@ -670,7 +656,8 @@ std::optional<int> readProgramPath(const std::filesystem::path& path, ProgramRec
     // as the end of the text rather than throwing into the host.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    int systemError = 0;
+    std::FILE* file = openForReading(path, systemError);
     if (file == nullptr) return std::nullopt;
     FileLineSource source(file);
     const int opened = counts != nullptr ? readProgramFile(source, base, count, *counts)

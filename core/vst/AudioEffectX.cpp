@@ -13,7 +13,39 @@ namespace {
 
 AudioEffectX* objectOf(AEffect* effect) { return AudioEffectX::fromAeffect(effect); }
 
-intptr dispatcherEntry(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt) {
+// effEditKeyDown/Up: index = the character, value = the interface's virtual
+// key number, opt = its modifier bits.
+EditorKey editorKeyOf(int32 character, intptr virtualKey, float modifiers) {
+    EditorKey key;
+    switch (virtualKey) {
+        case vkeyNone: key.name = EditorKeyName::Character; break;
+        case vkeySpace: key.name = EditorKeyName::Character; character = ' '; break;
+        case vkeyBack: key.name = EditorKeyName::Backspace; break;
+        case vkeyDelete: key.name = EditorKeyName::Delete; break;
+        case vkeyLeft: key.name = EditorKeyName::Left; break;
+        case vkeyRight: key.name = EditorKeyName::Right; break;
+        case vkeyUp: key.name = EditorKeyName::Up; break;
+        case vkeyDown: key.name = EditorKeyName::Down; break;
+        case vkeyHome: key.name = EditorKeyName::Home; break;
+        case vkeyEnd: key.name = EditorKeyName::End; break;
+        case vkeyReturn:
+        case vkeyEnter: key.name = EditorKeyName::Return; break;
+        case vkeyEscape: key.name = EditorKeyName::Escape; break;
+        case vkeyTab: key.name = EditorKeyName::Tab; break;
+        default: key.name = EditorKeyName::Other; break;
+    }
+    if (key.name == EditorKeyName::Character) {
+        if (character <= 0 || character > UINT8_MAX) key.name = EditorKeyName::Other;
+        else key.character = static_cast<unsigned char>(character);
+    }
+    const int32 bits = modifiers >= 0.0f && modifiers < static_cast<float>(INT32_MAX) ? static_cast<int32>(modifiers) : 0;
+    key.shift = (bits & modifierShift) != 0;
+    key.alternate = (bits & modifierAlternate) != 0;
+    key.control = (bits & (modifierControl | modifierCommand)) != 0;
+    return key;
+}
+
+intptr VORTAN_VST_CALL dispatcherEntry(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt) {
     AudioEffectX* object = objectOf(effect);
     if (object == nullptr) return 0;
     if (opcode == effClose) {
@@ -24,18 +56,18 @@ intptr dispatcherEntry(AEffect* effect, int32 opcode, int32 index, intptr value,
     return object->dispatch(opcode, index, value, ptr, opt);
 }
 
-void processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames) {
+void VORTAN_VST_CALL processReplacingEntry(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames) {
     if (AudioEffectX* object = objectOf(effect)) object->processReplacing(inputs, outputs, sampleFrames);
 }
 
 // The old accumulating call: 2.4 hosts do not use it; leave the buffers alone.
-void processAccumulatingEntry(AEffect*, float**, float**, int32) {}
+void VORTAN_VST_CALL processAccumulatingEntry(AEffect*, float**, float**, int32) {}
 
-void setParameterEntry(AEffect* effect, int32 index, float value) {
+void VORTAN_VST_CALL setParameterEntry(AEffect* effect, int32 index, float value) {
     if (AudioEffectX* object = objectOf(effect)) object->setParameter(index, value);
 }
 
-float getParameterEntry(AEffect* effect, int32 index) {
+float VORTAN_VST_CALL getParameterEntry(AEffect* effect, int32 index) {
     AudioEffectX* object = objectOf(effect);
     return object != nullptr ? object->getParameter(index) : 0.0f;
 }
@@ -133,7 +165,8 @@ void AudioEffectX::setFlag(int32_t flag, bool state) {
 
 intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     char* text = static_cast<char*>(ptr);
-    const bool editorCall = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle;
+    const bool editorCall = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle ||
+                            opcode == effEditKeyDown || opcode == effEditKeyUp;
     // effProcessEvents belongs to the audio path, which must not reach the editor.
     if (editor_ != nullptr && !editorCall && opcode != effProcessEvents) editor_->hostCalled();
     switch (opcode) {
@@ -168,6 +201,8 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
         case effEditOpen: return editor_ != nullptr && editor_->open(ptr) ? 1 : 0;
         case effEditClose: if (editor_) editor_->close(); return 0;
         case effEditIdle: if (editor_) editor_->idle(); return 0;
+        case effEditKeyDown: return editor_ != nullptr && editor_->keyDown(editorKeyOf(index, value, opt)) ? 1 : 0;
+        case effEditKeyUp: return editor_ != nullptr && editor_->keyUp(editorKeyOf(index, value, opt)) ? 1 : 0;
         case effProcessEvents: {
             if (ptr == nullptr) return 0;
             const VstEvents* events = static_cast<const VstEvents*>(ptr);

@@ -38,6 +38,15 @@ struct EditorRect {
     int16_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
+// A key that the host forwards to the editor (hosts whose window keeps the
+// keyboard focus): a named key, or a character when name is Character.
+enum class EditorKeyName { Character, Backspace, Delete, Left, Right, Up, Down, Home, End, Return, Escape, Tab, Other };
+struct EditorKey {
+    EditorKeyName name = EditorKeyName::Other;
+    unsigned char character = 0;  // Latin-1
+    bool shift = false, control = false, alternate = false;
+};
+
 // The editor side of the interface; a plug-in without one leaves it null.
 // The host calls getRect, open, close and idle from its user-interface thread.
 class EditorInterface {
@@ -54,6 +63,10 @@ public:
     // seldom still call the plug-in now and then on their user-interface
     // thread; an open editor may take its window events there.
     virtual void hostCalled() {}
+    // A forwarded key press or release; true when the editor used it (the
+    // host then does not act on it itself).
+    virtual bool keyDown(const EditorKey&) { return false; }
+    virtual bool keyUp(const EditorKey&) { return false; }
 };
 
 // Threads: the host calls the dispatcher from its user-interface thread, and

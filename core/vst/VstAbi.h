@@ -11,11 +11,11 @@ namespace vortan::vst {
 using int32 = int32_t;
 using intptr = intptr_t;
 
-using DispatcherProc = intptr (*)(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt);
-using ProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames);
-using ProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs, int32 sampleFrames);
-using SetParameterProc = void (*)(AEffect* effect, int32 index, float value);
-using GetParameterProc = float (*)(AEffect* effect, int32 index);
+using DispatcherProc = intptr(VORTAN_VST_CALL*)(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt);
+using ProcessProc = void(VORTAN_VST_CALL*)(AEffect* effect, float** inputs, float** outputs, int32 sampleFrames);
+using ProcessDoubleProc = void(VORTAN_VST_CALL*)(AEffect* effect, double** inputs, double** outputs, int32 sampleFrames);
+using SetParameterProc = void(VORTAN_VST_CALL*)(AEffect* effect, int32 index, float value);
+using GetParameterProc = float(VORTAN_VST_CALL*)(AEffect* effect, int32 index);
 
 constexpr int32 fourCharacters(char a, char b, char c, char d) {
     return static_cast<int32>((static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) |
@@ -23,6 +23,30 @@ constexpr int32 fourCharacters(char a, char b, char c, char d) {
 }
 
 constexpr int32 kEffectMagic = fourCharacters('V', 's', 't', 'P');
+
+// The virtual key numbers and modifier bits of effEditKeyDown and effEditKeyUp.
+enum VirtualKeyCode : int32 {
+    vkeyNone = 0,
+    vkeyBack = 1,
+    vkeyTab = 2,
+    vkeyReturn = 4,
+    vkeyEscape = 6,
+    vkeySpace = 7,
+    vkeyEnd = 9,
+    vkeyHome = 10,
+    vkeyLeft = 11,
+    vkeyUp = 12,
+    vkeyRight = 13,
+    vkeyDown = 14,
+    vkeyEnter = 19,
+    vkeyDelete = 22,
+};
+enum ModifierKeyBits : int32 {
+    modifierShift = 1,
+    modifierAlternate = 2,
+    modifierCommand = 4,  // the Control key on Windows and Linux hosts, Command on others
+    modifierControl = 8,
+};
 
 struct AEffect {
     int32 magic;

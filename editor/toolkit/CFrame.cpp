@@ -54,6 +54,14 @@ void CFrame::idle() {
     flush();
 }
 
+void CFrame::onTimer() {
+    if (idleHandler_) {
+        idleHandler_();
+    } else {
+        idle();
+    }
+}
+
 void CFrame::handleEvents() {
     if (window_) window_->handleEvents();
 }

@@ -3,6 +3,7 @@
 // popups and question box on top.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     // Only the waiting window-system events: for the owner to call from other
     // calls it gets on the user-interface thread when idle comes seldom.
     void handleEvents();
+    // The platform layer's own timer, for hosts that idle the editor seldom:
+    // runs the idle handler the owner set, else idle.
+    void onTimer();
+    void setIdleHandler(std::function<void()> handler) { idleHandler_ = std::move(handler); }
     // A context that draws into the frame's picture; what it draws is shown
     // when it is destroyed or at the next idle.
     std::unique_ptr<CDrawContext> createDrawContext();
@@ -129,6 +134,7 @@ private:
     CPoint lastPoint_{};
     std::unique_ptr<PopupMenu> popup_;
     std::unique_ptr<MessageBoxOverlay> messageBox_;
+    std::function<void()> idleHandler_;
     std::unique_ptr<PlatformWindow> window_;
 };
 

@@ -48,6 +48,9 @@ public:
     // question instead and ignores the answer.
     virtual void inform(std::string_view text, std::string_view caption) { confirm(text, caption); }
     virtual FileSelectResult selectFile(const FileSelectRequest& request) = 0;
+    // A system dialog of the layer (question box, file dialog) is up and runs
+    // its own message loop: idle work that comes meanwhile waits.
+    virtual bool inModalDialog() const { return false; }
 };
 
 // The platform layer in force: the installed one, else the offscreen layer.

@@ -50,16 +50,17 @@ TEST(UserBankPath, FollowsAppDataThenXdgThenHome) {
         {nullptr, "relative/dir", "/home/u", true, "/home/u/.local/share/tarvexvstb.dat"},
         {nullptr, nullptr, nullptr, false, ""},
         {nullptr, nullptr, "", false, ""},
-        {longFolder.c_str(), nullptr, "/home/u", false, ""},
+        // A path is not cut to a fixed length.
+        {longFolder.c_str(), nullptr, "/home/u", true, longFolder + "/tarvexvstb.dat"},
     };
     Environment restore;
     for (const Case& c : cases) {
         Environment::set("APPDATA", c.appData);
         Environment::set("XDG_DATA_HOME", c.xdg);
         Environment::set("HOME", c.home);
-        char path[kUserBankPathSize];
-        EXPECT_EQ(buildUserBankPath(path), c.found);
-        EXPECT_EQ(std::string(path), c.path);
+        const std::filesystem::path path = userBankPath();
+        EXPECT_EQ(!path.empty(), c.found);
+        EXPECT_EQ(path.string(), c.path);
     }
 }
 

@@ -106,6 +106,39 @@ TEST_F(EditorHost, ScriptedInputReachesOnlyAnOffscreenWindow) {
     dispatch(effEditClose);
 }
 
+// Hosts whose window keeps the keyboard forward keys with effEditKeyDown:
+// index the character, value the interface's key number, opt the modifiers.
+TEST_F(EditorHost, ForwardedKeysEditTheProgramName) {
+    constexpr intptr kVirtualBack = 1, kVirtualReturn = 4, kVirtualSpace = 7, kVirtualF1 = 40;
+    constexpr float kShift = 1.0f;
+    ASSERT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 1);
+    dispatch(effEditIdle);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0, nullptr, 0.0f), 0) << "no text field has the focus";
+
+    ASSERT_TRUE(click(kNameField));
+    EXPECT_EQ(request(kType, "abc"), 1);
+    struct Key {
+        int32 character;
+        intptr virtualKey;
+        float modifiers;
+        intptr used;
+    };
+    const Key keys[] = {
+        {0, kVirtualBack, 0.0f, 1},    // "ab"
+        {0, kVirtualSpace, 0.0f, 1},   // "ab "
+        {'Z', 0, kShift, 1},           // "ab Z"
+        {0, kVirtualF1, 0.0f, 0},      // a key the editor has no use for
+        {0, kVirtualReturn, 0.0f, 1},  // commits the name
+    };
+    for (const Key& k : keys)
+        EXPECT_EQ(dispatch(effEditKeyDown, k.character, k.virtualKey, nullptr, k.modifiers), k.used)
+            << "character " << k.character << ", key " << k.virtualKey;
+    EXPECT_EQ(dispatch(effEditKeyUp, 0, kVirtualReturn, nullptr, 0.0f), 0);
+    EXPECT_EQ(text(effGetProgramName), "ab Z");
+    dispatch(effEditClose);
+    EXPECT_EQ(dispatch(effEditKeyDown, 'x', 0, nullptr, 0.0f), 0) << "closed";
+}
+
 TEST_F(EditorHost, AnEditedProgramIsChangedOnlyAfterOk) {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 1);
     effect->setParameter(effect, 0, 0.3f);
