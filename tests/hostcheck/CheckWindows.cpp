@@ -28,6 +28,11 @@ constexpr POINT kProgramStrip{430, 554};
 constexpr POINT kBankBSubmenu{470, 474};
 constexpr POINT kFourthEntry{650, 135};
 constexpr intptr_t kChosenProgram = 131;
+// Envelope 1's attack tile, dragged sideways to the right: the value grows.
+constexpr POINT kAttackTile{20, 78};
+constexpr int kDragDistance = 40;
+constexpr int kDragSteps = 8;
+constexpr int32_t kAttackParameter = 0;
 
 std::wstring wide(const std::string& text) {
     const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -71,6 +76,27 @@ void click(HWND window, POINT point) {
     inputs[1].type = INPUT_MOUSE;
     inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, inputs, sizeof(INPUT));
+}
+
+void mouseButton(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+// A drag with the left button, step by step, the host idling in between.
+void drag(vst::AEffect* effect, HWND window, POINT from, int dx) {
+    ClientToScreen(window, &from);
+    SetCursorPos(from.x, from.y);
+    mouseButton(MOUSEEVENTF_LEFTDOWN);
+    pump(effect, kIdleMilliseconds * 3);
+    for (int i = 1; i <= kDragSteps; ++i) {
+        SetCursorPos(from.x + dx * i / kDragSteps, from.y);
+        pump(effect, kIdleMilliseconds * 3);
+    }
+    mouseButton(MOUSEEVENTF_LEFTUP);
+    pump(effect, kStepMilliseconds);
 }
 
 bool writeShot(HWND window, int width, int height, const std::string& path) {
@@ -273,6 +299,14 @@ int checkEditor(PluginLibrary& library, const std::string& folder, const std::st
         const intptr_t after = effect->dispatcher(effect, vst::effGetProgram, 0, 0, nullptr, 0.0f);
         std::printf("program before the clicks %d, after %d\n", static_cast<int>(before), static_cast<int>(after));
         ok &= expect(after == kChosenProgram, "clicks on the program strip and its menus choose program B4");
+
+        // A knob follows the mouse while the button is held (the drag polls
+        // the cursor and the buttons from the system).
+        const float attackBefore = effect->getParameter(effect, kAttackParameter);
+        drag(effect, editor, kAttackTile, kDragDistance);
+        const float attackAfter = effect->getParameter(effect, kAttackParameter);
+        std::printf("attack before the drag %g, after %g\n", attackBefore, attackAfter);
+        ok &= expect(attackAfter > attackBefore, "dragging a knob to the right raises its value");
 
         // The host switches back and never idles the editor: the window's own
         // timer shows the change.
