@@ -111,6 +111,9 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
     // writer raises the request again when it is done.
     if (resetRequested_.exchange(false, std::memory_order_acq_rel)) {
         takeSampleRateChange();
+        // The switch's notes-off (posted to the demo player) release the
+        // voices before the reset turns them off, not after.
+        demoPlayer_.takeRequests();
         if (!takeWholeProgram()) resetRequested_.store(true);
         resetEngine();
         renderResetBlock(left, right, sampleFrames);
