@@ -133,8 +133,12 @@ void TarvexVst::setParameter(int32_t index, float value) {
     if (d == nullptr || !d->acceptHostChanges.load()) return;
     // Hosts may send values outside 0..1; NaN carries no value at all.
     if (std::isnan(value)) return;
-    if (value < 0.0f) value = 0.0f;
-    if (value > 1.0f) value = 1.0f;
+    // What getParameter returned is written back as it is, even when a stored
+    // value out of range made it lie outside 0..1.
+    if (value != d->getNormalized()) {
+        if (value < 0.0f) value = 0.0f;
+        if (value > 1.0f) value = 1.0f;
+    }
     d->setNormalized(value);
 }
 

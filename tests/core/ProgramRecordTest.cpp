@@ -1,6 +1,8 @@
 // Program record defaults, storing values and program switching.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/PluginFixture.h"
 
 namespace vortan::test {
@@ -147,6 +149,62 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
         if (d->isContinuous()) {
             EXPECT_EQ(d->current, d->value) << d->index;
         }
+    }
+}
+
+// Every stored number of a record, as the parameters see them.
+std::vector<double> storedNumbers(ProgramRecord& r) {
+    std::vector<double> numbers;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        if (const Relaxed<double>* v = valueField(r, i)) numbers.push_back(v->load());
+        if (const Relaxed<int32_t>* c = choiceField(r, i)) numbers.push_back(c->load());
+    }
+    return numbers;
+}
+
+// A host restoring a session writes back every value it read; that is no edit.
+TEST_F(ProgramSwitchTest, WritingBackWhatTheHostReadChangesNothing) {
+    // Values that no float holds and choices out of range, as files may give.
+    ProgramRecord& odd = plugin->working()[140];
+    odd.detune = 0.594981;
+    odd.vortanPitch[0].slot[1].source = 9;
+    odd.keyboardMode = -2;
+    odd.envelope[0].attackMidi = 40;
+    for (int32_t program = 0; program < kProgramCount; ++program) {
+        plugin->setProgram(program);
+        const std::vector<double> before = storedNumbers(plugin->currentRecord());
+        for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
+        EXPECT_FALSE(plugin->isProgramEdited()) << program;
+        EXPECT_EQ(storedNumbers(plugin->currentRecord()), before) << program;
+    }
+    plugin->setProgram(140);
+    for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
+    EXPECT_EQ(odd.detune, 0.594981);
+    EXPECT_EQ(param(126).value, 0.594981);
+    EXPECT_EQ(odd.keyboardMode, -2);
+}
+
+TEST_F(ProgramSwitchTest, OnlyAChangedValueMarksTheProgramEdited) {
+    struct Case {
+        int32_t index;
+        float value;
+        bool edits;
+    } cases[] = {
+        {126, 0.5f, false},  // the record's detune is 0.5 already
+        {126, 0.25f, true},
+        {138, 0.0f, false},  // "Poly", as stored
+        {138, 1.0f, true},
+        {127, 0.0f, false},  // a MIDI depth of "None", as stored
+        {127, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        plugin->setProgram(130);
+        plugin->currentRecord().detune = 0.5;
+        plugin->currentRecord().keyboardMode = 0;
+        plugin->currentRecord().detuneMidi = 0;
+        plugin->setProgram(130);
+        plugin->setParameter(c.index, c.value);
+        EXPECT_EQ(plugin->isProgramEdited(), c.edits) << c.index << " " << c.value;
     }
 }
 
