@@ -190,7 +190,12 @@ void TarvexVst::endProgramWrite(bool withReset) {
 
 void TarvexVst::applyProgram(const ProgramRecord& record, bool withReset) {
     beginProgramWrite();
-    for (int32_t index : kApplyOrder) parameters_[index]->takeProgramValue(record);
+    for (int32_t index : kApplyOrder) {
+        ParameterX& d = *parameters_[index];
+        d.takeProgramValue(record);
+        programValues_.value[index] = d.value.load();
+        programValues_.choice[index] = d.choice.load();
+    }
     endProgramWrite(withReset);
 }
 

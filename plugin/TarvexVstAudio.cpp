@@ -37,15 +37,16 @@ void TarvexVst::takePendingParameterChanges() {
 }
 
 bool TarvexVst::takeWholeProgram() {
-    // The whole program supersedes any single change made before it; changes
-    // made from now on raise their flags again.
-    parametersPending_.store(false);
-    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) d->pending.store(false);
+    // Only what the program write gave is taken here, never a parameter's
+    // live value: a host change made after the switch keeps its pending flag
+    // and glides from the next rendered block on. A flag raised before the
+    // switch is harmless: the live value is then the program's, and the glide
+    // it starts stays where it is.
     const uint32_t version = programVersion_.load();
     if (programSwitchesInProgress_.load() != 0) return false;
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        programSnapshot_.value[i] = parameters_[i]->value;
-        programSnapshot_.choice[i] = parameters_[i]->choice;
+        programSnapshot_.value[i] = programValues_.value[i];
+        programSnapshot_.choice[i] = programValues_.choice[i];
     }
     // A read-modify-write with release order keeps the copies above from
     // moving past this second look at the version (a seqlock's read side).

@@ -208,6 +208,48 @@ TEST_F(ProgramSwitchTest, OnlyAChangedValueMarksTheProgramEdited) {
     }
 }
 
+// A switch applies the program at once; a host change after it, even before
+// the reset block, glides from the first sample after the reset block (the
+// order a host restoring a session uses: program, then every value).
+TEST_F(ProgramSwitchTest, AHostChangeRightAfterASwitchGlidesAfterTheResetBlock) {
+    constexpr int32_t kDetune = 126;
+    constexpr int32_t kKeyboardMode = 138;
+    const struct Case {
+        const char* what;
+        int32_t program;
+    } cases[] = {{"a factory program", 4}, {"a user program", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        passResetBlock();
+        plugin->setProgram(c.program);
+        const double programValue = plugin->working()[c.program].detune;
+        plugin->setParameter(kDetune, 0.875f);
+        plugin->setParameter(kKeyboardMode, 1.0f);  // a choice takes effect with the next block
+        const double target = 0.875;
+        ASSERT_NE(programValue, target);
+
+        render(64);  // the reset block: the program's value, and nothing advances
+        EXPECT_EQ(param(kDetune).current, programValue);
+        EXPECT_EQ(param(kDetune).target, programValue);
+        EXPECT_EQ(param(kDetune).glideCountdown, 0);
+
+        // Then the glide law, sample by sample: 0.1 % of the way per sample,
+        // exactly onto the target on the last of 20000.
+        double expected = programValue;
+        for (int32_t n = 1; n <= kGlideSamples; ++n) {
+            render(1);
+            expected = n == kGlideSamples ? target : expected + (target - expected) * kGlideFraction;
+            ASSERT_EQ(param(kDetune).current, expected) << "sample " << n;
+            if (n == 1) {
+                EXPECT_EQ(param(kKeyboardMode).engineChoice, 3);
+            }
+        }
+        render(1);
+        EXPECT_EQ(param(kDetune).current, target);
+        EXPECT_EQ(param(kDetune).glideCountdown, 0);
+    }
+}
+
 TEST_F(ProgramSwitchTest, ProgramNameIsCutAndDoesNotMarkEdited) {
     plugin->setProgramName("abcdefghijklmnopqrstuvwxyz0123");
     char name[64];
