@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/ParameterOwner.h"
 #include "core/ParameterTable.h"
@@ -79,6 +80,13 @@ public:
     // The private requests of core/vst/VendorRequests.h: the demo buttons, the
     // seed of the random generators and the scripted offscreen editor.
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    // The state a host saves with a session (bank form) or a preset (program
+    // form): the current program, its name, values and "*", and in the bank
+    // form every other working-bank program that differs from the stored
+    // bank. A chunk that is not whole and ours changes nothing and is refused.
+    // Host user-interface thread.
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(const void* data, int32_t byteSize, bool isPreset) override;
 
     // Programs.
     ProgramRecord& currentRecord() override { return *currentProgram_.load(std::memory_order_acquire); }
@@ -211,6 +219,7 @@ private:
     Relaxed<bool> clipboardFull_ = false;
     char userBankPath_[kUserBankPathSize] = {};
     BankLoadReport bankLoadReport_;
+    std::string chunk_;  // the bytes the last getChunk handed to the host
     std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters_;
     ParameterX* parameterList_ = nullptr;
 
