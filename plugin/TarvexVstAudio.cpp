@@ -27,6 +27,10 @@ constexpr int kFifthDepthBase = 11;
 constexpr int32_t kSlotDepthMask = 0x842;    // bits 1, 6 and 11
 constexpr int kLearnThreshold = 20;          // a controller must move this far to be learned
 constexpr int32_t kFirstControllerParameter = 140;
+// Channel mode messages hosts send when the transport stops or a track is
+// muted; taken on every channel, whatever their value.
+constexpr int kAllSoundOff = 120;
+constexpr int kAllNotesOff = 123;
 
 }  // namespace
 
@@ -183,6 +187,12 @@ void TarvexVst::dispatchMidi(int status, int data1, int data2) {
 }
 
 void TarvexVst::controlChange(int number, int value) {
+    // All Notes Off releases every sounding note as its note-off would (there
+    // is no hold pedal to respect); All Sound Off also turns the voices off at
+    // once, as a reset block does. Either number may also be assigned to a
+    // MIDI controller slot, which then follows it as well.
+    if (number == kAllNotesOff || number == kAllSoundOff) synth_->keyboard.allNotesOff();
+    if (number == kAllSoundOff) resetEngine();
     if (learnTarget_ != -1) {
         learnController(number, value);
         return;
