@@ -16,18 +16,22 @@ void ParameterX::markPending() {
 }
 
 void ParameterX::setNormalized(float x) {
+    // Exactly the float getNormalized gives (a host restoring what it read)
+    // keeps the value as it is: a stored double that no float can hold, or a
+    // choice out of range from a file, stays unchanged.
+    const bool sameAsRead = x == getNormalized();
     switch (kind) {
         case ParameterKind::Choice:
-            choice = static_cast<int32_t>(x * (maxChoice + kChoiceRounding));
+            if (!sameAsRead) choice = static_cast<int32_t>(x * (maxChoice + kChoiceRounding));
             storeChoice(owner->currentRecord(), index, choice);
             break;
         case ParameterKind::Continuous:
-            value = x;
-            shownTarget = static_cast<double>(x);  // a host change ends controller following
+            if (!sameAsRead) value = x;
+            shownTarget = value.load();  // a host change ends controller following
             storeValue(owner->currentRecord(), index, value);
             break;
         case ParameterKind::Companion:
-            choice = static_cast<int32_t>(x * (kMidiDepthMax + kChoiceRounding));
+            if (!sameAsRead) choice = static_cast<int32_t>(x * (kMidiDepthMax + kChoiceRounding));
             storeChoice(owner->currentRecord(), index, choice);
             break;
     }

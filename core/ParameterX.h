@@ -37,7 +37,8 @@ public:
     // A choice or MIDI depth from the editor or from MIDI learning.
     virtual void setChoiceFromEditor(int32_t v);
 
-    // Host side. x is expected in 0..1 (the owner clamps host values).
+    // Host side. x is expected in 0..1 (the owner clamps host values other
+    // than the one getNormalized returns).
     void setNormalized(float x);
     float getNormalized() const;
     // The value the program record holds becomes this parameter's value.

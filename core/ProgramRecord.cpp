@@ -133,14 +133,20 @@ Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) {
     }
 }
 
+// A set that leaves the field as it was is no edit: hosts restoring a session
+// write back every value they read.
 void storeValue(ProgramRecord& record, int32_t index, double value) {
+    Relaxed<double>* field = valueField(record, index);
+    if (field != nullptr && field->load() == value) return;
     if (record.owner != nullptr) record.owner->markProgramEdited();
-    if (Relaxed<double>* field = valueField(record, index)) *field = value;
+    if (field != nullptr) *field = value;
 }
 
 void storeChoice(ProgramRecord& record, int32_t index, int32_t value) {
+    Relaxed<int32_t>* field = choiceField(record, index);
+    if (field != nullptr && field->load() == value) return;
     if (record.owner != nullptr) record.owner->markProgramEdited();
-    if (Relaxed<int32_t>* field = choiceField(record, index)) *field = value;
+    if (field != nullptr) *field = value;
 }
 
 }  // namespace vortan

@@ -112,7 +112,8 @@ Relaxed<double>* valueField(ProgramRecord& record, int32_t index);
 Relaxed<int32_t>* choiceField(ProgramRecord& record, int32_t index);
 
 // Store one parameter value into the record, marking the owner's program as
-// edited first (also when the index has no field of that type).
+// edited first when the stored value changes (and when the index has no field
+// of that type).
 void storeValue(ProgramRecord& record, int32_t index, double value);
 void storeChoice(ProgramRecord& record, int32_t index, int32_t value);
 

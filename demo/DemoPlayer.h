@@ -54,6 +54,12 @@ public:
     // and with "Demo Auto" on starts the new program's song 50 ticks later.
     bool selectDemoSong(int32_t program);
 
+    // Audio thread: carries out every posted request now, in the order
+    // posted (demoTick does so first). A reset block calls it before the
+    // engine reset, so the notes-off of a program change come before the
+    // voices are turned off.
+    void takeRequests();
+
     bool isPlaying() const { return playingShown_.load(std::memory_order_relaxed); }
     bool isAuto() const { return autoShown_.load(std::memory_order_relaxed); }
 
@@ -63,7 +69,6 @@ private:
     static constexpr uint32_t kProgramMask = (1u << kRequestShift) - 1;
 
     bool post(Request request, int32_t program);
-    void takeRequests();
     void carryOut(uint32_t request);
 
     void applyToggleDemo();

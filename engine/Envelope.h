@@ -30,13 +30,9 @@ public:
     // wherever the envelope stands.
     void startAttack() { stage_ = EnvelopeStage::Attack; }
     void release() { stage_ = EnvelopeStage::Release; }
-    // Silences at once. The level drops to 0 here rather than at the next step,
-    // so a note released or restarted before the voice steps again (a note-off
-    // right after a program change) does not resume from the old level.
-    void turnOff() {
-        stage_ = EnvelopeStage::Off;
-        level_ = 0;
-    }
+    // The level drops to 0 on the next step; a note released or started
+    // before that step goes on from where the level stands.
+    void turnOff() { stage_ = EnvelopeStage::Off; }
 
     // Recomputes the hold step; rates that are not positive and finite are
     // ignored, so the hold keeps its last valid length.

@@ -12,6 +12,7 @@
 #include "core/Laws.h"
 #include "editor/TarvexVstEditor.h"
 #include "editor/ValueControlLayout.h"
+#include "storage/ProgramChunk.h"
 #include "storage/Utf8Path.h"
 #include "storage/ProgramText.h"
 #include "storage/UserBank.h"
@@ -80,6 +81,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     setNumInputs(0);
     setNumOutputs(kOutputCount);
     canProcessReplacing(true);
+    programsAreChunks(true);
     isSynth(true);
     setUniqueID(kUniqueId);
     setVersion(kEffectVersion);
@@ -134,8 +136,12 @@ void TarvexVst::setParameter(int32_t index, float value) {
     if (d == nullptr || !d->acceptHostChanges.load()) return;
     // Hosts may send values outside 0..1; NaN carries no value at all.
     if (std::isnan(value)) return;
-    if (value < 0.0f) value = 0.0f;
-    if (value > 1.0f) value = 1.0f;
+    // What getParameter returned is written back as it is, even when a stored
+    // value out of range made it lie outside 0..1.
+    if (value != d->getNormalized()) {
+        if (value < 0.0f) value = 0.0f;
+        if (value > 1.0f) value = 1.0f;
+    }
     d->setNormalized(value);
 }
 
@@ -187,7 +193,12 @@ void TarvexVst::endProgramWrite(bool withReset) {
 
 void TarvexVst::applyProgram(const ProgramRecord& record, bool withReset) {
     beginProgramWrite();
-    for (int32_t index : kApplyOrder) parameters_[index]->takeProgramValue(record);
+    for (int32_t index : kApplyOrder) {
+        ParameterX& d = *parameters_[index];
+        d.takeProgramValue(record);
+        programValues_.value[index] = d.value.load();
+        programValues_.choice[index] = d.choice.load();
+    }
     endProgramWrite(withReset);
 }
 
@@ -330,6 +341,35 @@ intptr_t TarvexVst::vendorSpecific(int32_t index, intptr_t value, void* ptr, flo
                 return editorObject_->scripted(value, ptr, opt) ? 1 : 0;
             return 0;
     }
+}
+
+int32_t TarvexVst::getChunk(void** data, bool isPreset) {
+    chunk_ = writeChunk(isPreset ? ChunkForm::Program : ChunkForm::Bank, curProgramIndex_, programEdited_.load(),
+                        workingBank_->data(), storedBank_->data());
+    *data = chunk_.data();
+    return static_cast<int32_t>(chunk_.size());
+}
+
+int32_t TarvexVst::setChunk(const void* data, int32_t byteSize, bool isPreset) {
+    if (data == nullptr || byteSize <= 0) return 0;
+    const ChunkForm form = isPreset ? ChunkForm::Program : ChunkForm::Bank;
+    std::optional<ChunkContents> contents =
+        readChunk(form, std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(byteSize)));
+    if (!contents) return 0;
+    ProgramBank& working = *workingBank_;
+    const int32_t current = contents->current.number;
+    // A session's bank: the programs it does not list are as stored.
+    if (form == ChunkForm::Bank) {
+        for (int32_t p = 0; p < kProgramCount; ++p)
+            if (p != current) working[p] = (*storedBank_)[p];
+        for (const ChunkProgram& changed : contents->changed) working[changed.number] = changed.record;
+    }
+    working[current] = contents->current.record;
+    for (ProgramRecord& r : working) r.owner = this;
+    // Then as a host's switch: the program at once, with a reset block.
+    setProgram(current);
+    if (contents->currentEdited) markProgramEdited();
+    return 1;
 }
 
 }  // namespace vortan

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/ParameterOwner.h"
 #include "core/ParameterTable.h"
@@ -43,12 +44,14 @@ class TarvexVstEditor;
 //  - Parameter changes from the host side raise a pending flag per
 //    descriptor; the audio thread applies them to the engine at the start of
 //    its next block, so the engine is written by the audio thread only.
-//  - A program switch writes all 144 host-side values between two increments
-//    of `programVersion_` and then leaves `resetRequested_` set. The audio
-//    thread applies the whole program during a reset block, which renders no
-//    voice, and keeps `resetRequested_` set (trying again next block) if a
-//    switch was in progress or began meanwhile. No rendered sample sees half a
-//    program.
+//  - A program switch writes all 144 host-side values, and a copy of them in
+//    `programValues_`, between two increments of `programVersion_` and then
+//    leaves `resetRequested_` set. The audio thread applies that copy during a
+//    reset block, which renders no voice, and keeps `resetRequested_` set
+//    (trying again next block) if a switch was in progress or began meanwhile.
+//    No rendered sample sees half a program. Host changes made after the
+//    switch are not in the copy: their pending flags stay raised, and the
+//    block after the reset block glides to them as to any host change.
 class TarvexVst final : public vst::AudioEffectX, public ParameterOwner, public DemoTarget, public EditorHost {
 public:
     explicit TarvexVst(vst::HostCallback host);
@@ -77,6 +80,13 @@ public:
     // The private requests of core/vst/VendorRequests.h: the demo buttons, the
     // seed of the random generators and the scripted offscreen editor.
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    // The state a host saves with a session (bank form) or a preset (program
+    // form): the current program, its name, values and "*", and in the bank
+    // form every other working-bank program that differs from the stored
+    // bank. A chunk that is not whole and ours changes nothing and is refused.
+    // Host user-interface thread.
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(const void* data, int32_t byteSize, bool isPreset) override;
 
     // Programs.
     ProgramRecord& currentRecord() override { return *currentProgram_.load(std::memory_order_acquire); }
@@ -186,8 +196,8 @@ private:
     // After a load into the current program: the edit mark goes, the engine
     // takes the whole program (without a reset block), the demo follows.
     void takeLoadedProgram();
-    // Reads all 144 host-side values; applies them when no program was being
-    // written meanwhile. Returns whether it applied them.
+    // Reads the 144 values the last program write gave; applies them when no
+    // program was being written meanwhile. Returns whether it applied them.
     bool takeWholeProgram();
     // Host side: brackets the writing of a whole program into the descriptors.
     void beginProgramWrite();
@@ -209,6 +219,7 @@ private:
     Relaxed<bool> clipboardFull_ = false;
     std::filesystem::path userBankPath_;
     BankLoadReport bankLoadReport_;
+    std::string chunk_;  // the bytes the last getChunk handed to the host
     std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters_;
     ParameterX* parameterList_ = nullptr;
 
@@ -235,6 +246,13 @@ private:
         std::array<double, kParameterCount> value{};
         std::array<int32_t, kParameterCount> choice{};
     };
+    // What the last program write gave each parameter (host side), read by
+    // the audio side under `programVersion_`.
+    struct ProgramValues {
+        std::array<Relaxed<double>, kParameterCount> value{};
+        std::array<Relaxed<int32_t>, kParameterCount> choice{};
+    };
+    ProgramValues programValues_;
     ProgramSnapshot programSnapshot_;  // audio side
     std::array<ParameterX*, kParameterCount> gliding_{};  // audio side
     int glidingCount_ = 0;

@@ -27,6 +27,10 @@ constexpr int kFifthDepthBase = 11;
 constexpr int32_t kSlotDepthMask = 0x842;    // bits 1, 6 and 11
 constexpr int kLearnThreshold = 20;          // a controller must move this far to be learned
 constexpr int32_t kFirstControllerParameter = 140;
+// Channel mode messages hosts send when the transport stops or a track is
+// muted; taken on every channel, whatever their value.
+constexpr int kAllSoundOff = 120;
+constexpr int kAllNotesOff = 123;
 
 }  // namespace
 
@@ -37,15 +41,16 @@ void TarvexVst::takePendingParameterChanges() {
 }
 
 bool TarvexVst::takeWholeProgram() {
-    // The whole program supersedes any single change made before it; changes
-    // made from now on raise their flags again.
-    parametersPending_.store(false);
-    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) d->pending.store(false);
+    // Only what the program write gave is taken here, never a parameter's
+    // live value: a host change made after the switch keeps its pending flag
+    // and glides from the next rendered block on. A flag raised before the
+    // switch is harmless: the live value is then the program's, and the glide
+    // it starts stays where it is.
     const uint32_t version = programVersion_.load();
     if (programSwitchesInProgress_.load() != 0) return false;
     for (int32_t i = 0; i < kParameterCount; ++i) {
-        programSnapshot_.value[i] = parameters_[i]->value;
-        programSnapshot_.choice[i] = parameters_[i]->choice;
+        programSnapshot_.value[i] = programValues_.value[i];
+        programSnapshot_.choice[i] = programValues_.choice[i];
     }
     // A read-modify-write with release order keeps the copies above from
     // moving past this second look at the version (a seqlock's read side).
@@ -111,6 +116,9 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
     // writer raises the request again when it is done.
     if (resetRequested_.exchange(false, std::memory_order_acq_rel)) {
         takeSampleRateChange();
+        // The switch's notes-off (posted to the demo player) release the
+        // voices before the reset turns them off, not after.
+        demoPlayer_.takeRequests();
         if (!takeWholeProgram()) resetRequested_.store(true);
         resetEngine();
         renderResetBlock(left, right, sampleFrames);
@@ -179,6 +187,12 @@ void TarvexVst::dispatchMidi(int status, int data1, int data2) {
 }
 
 void TarvexVst::controlChange(int number, int value) {
+    // All Notes Off releases every sounding note as its note-off would (there
+    // is no hold pedal to respect); All Sound Off also turns the voices off at
+    // once, as a reset block does. Either number may also be assigned to a
+    // MIDI controller slot, which then follows it as well.
+    if (number == kAllNotesOff || number == kAllSoundOff) synth_->keyboard.allNotesOff();
+    if (number == kAllSoundOff) resetEngine();
     if (learnTarget_ != -1) {
         learnController(number, value);
         return;

@@ -31,17 +31,46 @@ as_root() {
     echo "setup: need root (or sudo) to install: ${missing[*]}" >&2; exit 1; fi
 }
 
+# Another package manager at work (an update notifier, unattended upgrades, a
+# second terminal) holds the dpkg and apt locks for a while: wait for it rather
+# than fail. Gives up after lock_wait seconds.
+lock_wait=600
+locked_message='Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock|is another process using it'
+while_locked() {
+  local waited=0 output status
+  while true; do
+    status=0
+    output=$("$@" 2>&1) || status=$?
+    if [ $status -eq 0 ]; then [ -n "$output" ] && printf '%s\n' "$output"; return 0; fi
+    if ! grep -Eq "$locked_message" <<<"$output" || [ $waited -ge $lock_wait ]; then
+      printf '%s\n' "$output" >&2
+      return $status
+    fi
+    [ $waited -eq 0 ] && echo "setup: another program is installing packages; waiting for it (at most ${lock_wait}s)" >&2
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
 if [ $(( ${#missing[@]} + ${#missing_windows[@]} )) -gt 0 ]; then
   echo "setup: installing ${missing[*]} ${missing_windows[*]}"
+  # An install that was interrupted (a closed terminal, a power cut) leaves
+  # packages half configured, and apt refuses to work until it is finished.
+  if [ -n "$(dpkg --audit 2>/dev/null)" ]; then
+    echo "setup: finishing an interrupted install (dpkg --configure -a)"
+    while_locked as_root env DEBIAN_FRONTEND=noninteractive dpkg --configure -a
+  fi
   if [ ${#missing_windows[@]} -gt 0 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  as_root apt-get update -qq
+  while_locked as_root apt-get -o DPkg::Lock::Timeout=$lock_wait update -qq
   if [ ${#missing[@]} -gt 0 ]; then
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+    while_locked as_root env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -qq "${missing[@]}"
   fi
   if [ ${#missing_windows[@]} -gt 0 ]; then
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing_windows[@]}"
+    while_locked as_root env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout=$lock_wait install -y -qq --no-install-recommends "${missing_windows[@]}"
   fi
 fi
 

@@ -254,7 +254,8 @@ public:
     LineText& blank() { return text(std::string_view(&kSeparator, 1)); }
     LineText& integer(int32_t v) { return converted(std::to_chars(line + length, std::end(line), v)); }
     // "%f": six decimals, no exponent, rounded as printf rounds.
-    LineText& real(double v) {
+    LineText& real(double v, RealDigits digits = RealDigits::Six) {
+        if (digits == RealDigits::Exact) return converted(std::to_chars(line + length, std::end(line), v));
         return converted(std::to_chars(line + length, std::end(line), v, std::chars_format::fixed, kRealDecimals));
     }
     std::string_view view() const { return {line, length}; }
@@ -452,7 +453,7 @@ bool ProgramTextReader::parseSlotLine(int key, std::string_view value) {
     return set;
 }
 
-void writeSlotLines(const TextKey& key, const ModDestinationSettings& destination, LineSink& sink) {
+void writeSlotLines(const TextKey& key, const ModDestinationSettings& destination, LineSink& sink, RealDigits digits) {
     for (int32_t slot = 0; slot < kSlotsPerDestination; ++slot) {
         const ModSlotSettings& s = destination.slot[static_cast<std::size_t>(slot)];
         const auto start = [&](SlotSelector selector) -> LineText {
@@ -461,7 +462,7 @@ void writeSlotLines(const TextKey& key, const ModDestinationSettings& destinatio
             return line;
         };
         sink.putLine(start(SlotSelector::Source).integer(s.source).view());
-        sink.putLine(start(SlotSelector::Amount).real(s.amount).view());
+        sink.putLine(start(SlotSelector::Amount).real(s.amount, digits).view());
         sink.putLine(start(SlotSelector::MidiDepth).integer(s.midiDepth).view());
     }
 }
@@ -568,14 +569,14 @@ void StringLineSink::putLine(std::string_view line) {
 
 // ---- writing and reading ----
 
-void writeProgram(const ProgramRecord& record, LineSink& sink) {
+void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits) {
     // The field lookups want a record they could write to; this one is only read.
     ProgramRecord& fields = const_cast<ProgramRecord&>(record);
     const std::array<int32_t, kKeyCount>& parameters = keyParameters();
     for (int k = 0; k < kKeyCount; ++k) {
         const TextKey& key = kTextKeys[k];
         if (key.kind == ValueKind::SlotLine) {
-            writeSlotLines(key, record.destination(static_cast<DestinationId>(key.field.unit)), sink);
+            writeSlotLines(key, record.destination(static_cast<DestinationId>(key.field.unit)), sink, digits);
             continue;
         }
         LineText line;
@@ -597,7 +598,7 @@ void writeProgram(const ProgramRecord& record, LineSink& sink) {
             }
             case ValueKind::Real: {
                 const Relaxed<double>* field = valueField(fields, parameters[k]);
-                line.real(field != nullptr ? field->load() : 0.0);
+                line.real(field != nullptr ? field->load() : 0.0, digits);
                 break;
             }
             case ValueKind::SlotLine: break;

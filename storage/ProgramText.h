@@ -130,10 +130,15 @@ private:
     std::string& text;
 };
 
+// How reals are written: with the six decimals that every file holds, or in
+// the shortest decimal form that reads back as exactly the same double (for
+// state that must come back unchanged; the reader takes either).
+enum class RealDigits { Six, Exact };
+
 // Writes exactly kProgramTextLines lines for the record. Numbers are written
 // the same in every locale. Line ends inside the name are written as blanks, so
 // a name can never add lines of its own.
-void writeProgram(const ProgramRecord& record, LineSink& sink);
+void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits = RealDigits::Six);
 
 // Writes count consecutive records, starting at first, one block after another.
 void writeProgramFile(LineSink& sink, const ProgramRecord* first, int count);

@@ -2,6 +2,7 @@
 #include "core/vst/AudioEffectX.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/CopyText.h"
@@ -149,6 +150,7 @@ void AudioEffectX::setUniqueID(int32_t id) { effect_->uniqueID = id; }
 void AudioEffectX::setVersion(int32_t version) { effect_->version = version; }
 void AudioEffectX::isSynth(bool state) { setFlag(effFlagsIsSynth, state); }
 void AudioEffectX::canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
+void AudioEffectX::programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
 
 void AudioEffectX::setEditor(EditorInterface* editor) {
     delete editor_;
@@ -211,6 +213,14 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
             list.events = reinterpret_cast<const void* const*>(events->events);
             return processEvents(list);
         }
+        case effGetChunk:
+            // index: 1 for a program (a preset), 0 for the bank (a session).
+            if (ptr == nullptr) return 0;
+            return getChunk(static_cast<void**>(ptr), index != 0);
+        case effSetChunk:
+            // value: the chunk's size in bytes, which a chunk of ours never comes near 2 GiB.
+            if (ptr == nullptr || value < 0 || value > INT32_MAX) return 0;
+            return setChunk(ptr, static_cast<int32_t>(value), index != 0);
         case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
         case effGetProgramNameIndexed:
             return ptr != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;

@@ -101,6 +101,23 @@ public:
     virtual void getProgramName(char* name) { name[0] = 0; }
     virtual bool getProgramNameIndexed(int32_t, int32_t, char*) { return false; }
 
+    // The plug-in's own state as one block of bytes (effFlagsProgramChunks):
+    // the program form when isPreset, else the bank form. getChunk points
+    // data at bytes the plug-in keeps until the next getChunk or its end and
+    // returns their count (0: none). setChunk returns 1 when it took the
+    // chunk, 0 when it refused it (and changed nothing).
+    virtual int32_t getChunk(void** data, bool isPreset) {
+        (void)data;
+        (void)isPreset;
+        return 0;
+    }
+    virtual int32_t setChunk(const void* data, int32_t byteSize, bool isPreset) {
+        (void)data;
+        (void)byteSize;
+        (void)isPreset;
+        return 0;
+    }
+
     virtual void setParameter(int32_t, float) {}
     virtual float getParameter(int32_t) { return 0; }
     virtual void getParameterLabel(char* label) { label[0] = 0; }
@@ -137,6 +154,7 @@ public:
     void setVersion(int32_t version);
     void isSynth(bool state);
     void canProcessReplacing(bool state);
+    void programsAreChunks(bool state);
     // Registers the editor (owned by this object from now on) and claims it.
     void setEditor(EditorInterface* editor);
     EditorInterface* getEditor() { return editor_; }

@@ -2,6 +2,7 @@
 // notes on every channel, controllers, learning, pitch bend and a full queue.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "core/InstrumentFixture.h"
@@ -108,6 +109,61 @@ TEST_F(MidiIntakeTest, ControllerSetsTheOffsetsOfItsSlotAtEachDepth) {
     send({{0, kControlChange, 17, 50}});
     render(1);
     EXPECT_EQ(plugin->controllerOffsets()[3], 100 / 127.0);
+}
+
+// What hosts send when the transport stops or a track is muted: All Notes Off
+// (123) releases every note, All Sound Off (120) silences at once; on every
+// channel, and also when a controller slot is assigned that number.
+TEST_F(MidiIntakeTest, AllNotesOffReleasesAndAllSoundOffSilencesOnEveryChannel) {
+    constexpr int kAllSoundOff = 120;
+    constexpr int kAllNotesOff = 123;
+    const int keys[] = {kMiddleC, 64, 67};
+    const struct Case {
+        int channel;
+        int number;
+        bool assigned;  // "MIDI Controller 2" answers the same number
+    } cases[] = {
+        {0, kAllNotesOff, false}, {9, kAllNotesOff, false}, {15, kAllNotesOff, true},
+        {0, kAllSoundOff, false}, {5, kAllSoundOff, false}, {15, kAllSoundOff, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "controller " << c.number << " on channel " << c.channel
+                                        << (c.assigned ? ", assigned" : ""));
+        plugin->setParameter(141, choiceValue(c.assigned ? c.number : 17, 127));
+        settle();
+        send({{0, kControlChange | c.channel, c.number, 100}});
+        render(1);
+        if (c.assigned) {
+            ASSERT_EQ(plugin->controllerOffsets()[3], 100 / 127.0);
+        }
+        for (int key : keys) send({{0, kNoteOn | (c.channel ^ 1), key, 100}});
+        render(64);
+        for (int key : keys) ASSERT_TRUE(sounds(key - Keyboard::kLowestPolyKey));
+        const double before = std::fabs(left.back());
+        ASSERT_GT(before, 0.0);
+
+        send({{0, kControlChange | c.channel, c.number, 0}});
+        render(2);
+        for (int key : keys) {
+            const int v = key - Keyboard::kLowestPolyKey;
+            EXPECT_FALSE(note(v).held);
+            const EnvelopeStage expected = c.number == kAllSoundOff ? EnvelopeStage::Off : EnvelopeStage::Release;
+            for (const Envelope& e : voice(v).envelopes) EXPECT_EQ(e.stage(), expected);
+            if (c.number == kAllSoundOff) {
+                EXPECT_EQ(voice(v).envelopes[0].level(), 0.0);
+            }
+        }
+        if (c.number == kAllSoundOff) {
+            EXPECT_EQ(left.back(), 0.0f);
+            EXPECT_EQ(right.back(), 0.0f);
+        } else {
+            EXPECT_GT(std::fabs(left.back()), 0.0f) << "a release, not a cut";
+        }
+        if (c.assigned) {
+            EXPECT_EQ(plugin->controllerOffsets()[3], 0.0) << "the slot follows the controller too";
+        }
+        render(80000);  // every release over
+    }
 }
 
 TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {

@@ -64,7 +64,8 @@ protected:
         plugin.reset();
         fs::remove_all(folder);
     }
-    void edit() { plugin->setParameter(126, 0.9f); }
+    // A change of the detune: a set that leaves the value as it is would be no edit.
+    void edit() { plugin->setParameter(126, plugin->getParameter(126) == 0.9f ? 0.8f : 0.9f); }
     fs::path folder;
     ScriptedPlatform platform;
     std::unique_ptr<TarvexVst> plugin;

@@ -1,6 +1,8 @@
 // Program record defaults, storing values and program switching.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/PluginFixture.h"
 
 namespace vortan::test {
@@ -147,6 +149,104 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
         if (d->isContinuous()) {
             EXPECT_EQ(d->current, d->value) << d->index;
         }
+    }
+}
+
+// Every stored number of a record, as the parameters see them.
+std::vector<double> storedNumbers(ProgramRecord& r) {
+    std::vector<double> numbers;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        if (const Relaxed<double>* v = valueField(r, i)) numbers.push_back(v->load());
+        if (const Relaxed<int32_t>* c = choiceField(r, i)) numbers.push_back(c->load());
+    }
+    return numbers;
+}
+
+// A host restoring a session writes back every value it read; that is no edit.
+TEST_F(ProgramSwitchTest, WritingBackWhatTheHostReadChangesNothing) {
+    // Values that no float holds and choices out of range, as files may give.
+    ProgramRecord& odd = plugin->working()[140];
+    odd.detune = 0.594981;
+    odd.vortanPitch[0].slot[1].source = 9;
+    odd.keyboardMode = -2;
+    odd.envelope[0].attackMidi = 40;
+    for (int32_t program = 0; program < kProgramCount; ++program) {
+        plugin->setProgram(program);
+        const std::vector<double> before = storedNumbers(plugin->currentRecord());
+        for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
+        EXPECT_FALSE(plugin->isProgramEdited()) << program;
+        EXPECT_EQ(storedNumbers(plugin->currentRecord()), before) << program;
+    }
+    plugin->setProgram(140);
+    for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
+    EXPECT_EQ(odd.detune, 0.594981);
+    EXPECT_EQ(param(126).value, 0.594981);
+    EXPECT_EQ(odd.keyboardMode, -2);
+}
+
+TEST_F(ProgramSwitchTest, OnlyAChangedValueMarksTheProgramEdited) {
+    struct Case {
+        int32_t index;
+        float value;
+        bool edits;
+    } cases[] = {
+        {126, 0.5f, false},  // the record's detune is 0.5 already
+        {126, 0.25f, true},
+        {138, 0.0f, false},  // "Poly", as stored
+        {138, 1.0f, true},
+        {127, 0.0f, false},  // a MIDI depth of "None", as stored
+        {127, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        plugin->setProgram(130);
+        plugin->currentRecord().detune = 0.5;
+        plugin->currentRecord().keyboardMode = 0;
+        plugin->currentRecord().detuneMidi = 0;
+        plugin->setProgram(130);
+        plugin->setParameter(c.index, c.value);
+        EXPECT_EQ(plugin->isProgramEdited(), c.edits) << c.index << " " << c.value;
+    }
+}
+
+// A switch applies the program at once; a host change after it, even before
+// the reset block, glides from the first sample after the reset block (the
+// order a host restoring a session uses: program, then every value).
+TEST_F(ProgramSwitchTest, AHostChangeRightAfterASwitchGlidesAfterTheResetBlock) {
+    constexpr int32_t kDetune = 126;
+    constexpr int32_t kKeyboardMode = 138;
+    const struct Case {
+        const char* what;
+        int32_t program;
+    } cases[] = {{"a factory program", 4}, {"a user program", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        passResetBlock();
+        plugin->setProgram(c.program);
+        const double programValue = plugin->working()[c.program].detune;
+        plugin->setParameter(kDetune, 0.875f);
+        plugin->setParameter(kKeyboardMode, 1.0f);  // a choice takes effect with the next block
+        const double target = 0.875;
+        ASSERT_NE(programValue, target);
+
+        render(64);  // the reset block: the program's value, and nothing advances
+        EXPECT_EQ(param(kDetune).current, programValue);
+        EXPECT_EQ(param(kDetune).target, programValue);
+        EXPECT_EQ(param(kDetune).glideCountdown, 0);
+
+        // Then the glide law, sample by sample: 0.1 % of the way per sample,
+        // exactly onto the target on the last of 20000.
+        double expected = programValue;
+        for (int32_t n = 1; n <= kGlideSamples; ++n) {
+            render(1);
+            expected = n == kGlideSamples ? target : expected + (target - expected) * kGlideFraction;
+            ASSERT_EQ(param(kDetune).current, expected) << "sample " << n;
+            if (n == 1) {
+                EXPECT_EQ(param(kKeyboardMode).engineChoice, 3);
+            }
+        }
+        render(1);
+        EXPECT_EQ(param(kDetune).current, target);
+        EXPECT_EQ(param(kDetune).glideCountdown, 0);
     }
 }
 

@@ -85,7 +85,7 @@ TEST_F(ProgramBrowserTest, StripShowsBankNumberEditMarkAndName) {
 
 TEST_F(ProgramBrowserTest, AnEditShowsTheMarkAndAProgramChangeClearsIt) {
     open();
-    plugin->parameter(0)->setFromEditor(0.3);  // what turning a knob does
+    plugin->parameter(0)->setFromEditor(0.35);  // what turning a knob does
     editor().idle();
     EXPECT_TRUE(stripShows(kBrowserNormalBitmapId, "Bank: A   Program: 1 *", "'formant bass'"));
     // A host's program change shows at the next idle.
@@ -209,7 +209,7 @@ TEST_F(ProgramBrowserTest, ClosingTheWindowDuringAnEditDropsIt) {
 TEST_F(ProgramBrowserTest, ChoosingAProgramAsksBeforeAnEditIsLost) {
     open();
     const double stored = plugin->parameter(0)->value;
-    plugin->parameter(0)->setFromEditor(0.3);
+    plugin->parameter(0)->setFromEditor(0.35);
     editor().idle();
 
     openProgramMenu();
@@ -232,7 +232,7 @@ TEST_F(ProgramBrowserTest, ChoosingAProgramAsksBeforeAnEditIsLost) {
     EXPECT_DOUBLE_EQ(plugin->parameter(0)->value, stored);
     EXPECT_TRUE(stripShows(kBrowserNormalBitmapId, "Bank: A   Program: 1  ", "'formant bass'"));
 
-    plugin->parameter(0)->setFromEditor(0.3);
+    plugin->parameter(0)->setFromEditor(0.35);
     layer.queueConfirmAnswer(true);
     openProgramMenu();
     chooseFromMenu(0, 3);

@@ -151,11 +151,14 @@ TEST_F(EnvelopeTest, ReleaseFallsExponentiallyFromTheCurrentLevel) {
     EXPECT_GT(env2.level(), 0.0);
 }
 
-TEST_F(EnvelopeTest, OffSilencesAtOnce) {
+TEST_F(EnvelopeTest, OffDropsTheLevelOnTheNextStep) {
     env1.startAttack();
     steps(env1, 2000);
+    const double before = env1.level();
+    ASSERT_GT(before, 0.0);
     env1.turnOff();
-    EXPECT_EQ(env1.level(), 0.0);
+    EXPECT_EQ(env1.stage(), EnvelopeStage::Off);
+    EXPECT_EQ(env1.level(), before);
     env1.stepEnvelope();
     EXPECT_EQ(env1.level(), 0.0);
     steps(env1, 10);
@@ -163,22 +166,29 @@ TEST_F(EnvelopeTest, OffSilencesAtOnce) {
     EXPECT_EQ(env1.stage(), EnvelopeStage::Off);
 }
 
-// A note-off that arrives after a program change silenced the voice must not
-// bring back a release tail from the level the voice had before.
-TEST_F(EnvelopeTest, ReleaseOrRestartAfterOffStartsFromSilence) {
+// Off only takes effect when the envelope steps: a release or a new attack
+// given before that step goes on from the level the envelope had.
+TEST_F(EnvelopeTest, ReleaseOrRestartBeforeTheNextStepGoesOnFromTheLevel) {
+    constexpr double kReleaseCoefficient = 0.01;
+    env1.setReleaseCoefficient(kReleaseCoefficient);
     env1.startAttack();
     steps(env1, 2000);
+    const double level1 = env1.level();
+    ASSERT_GT(level1, 0.0);
     env1.turnOff();
     env1.release();
     env1.stepEnvelope();
-    EXPECT_EQ(env1.level(), 0.0);
+    EXPECT_EQ(env1.level(), level1 - level1 * kReleaseCoefficient);
+
     env2.setAttackStep(0.25);
     env2.startAttack();
-    steps(env2, 3000);
+    env2.stepEnvelope();
+    const double level2 = env2.level();
+    ASSERT_EQ(level2, 0.25);
     env2.turnOff();
     env2.startAttack();
     env2.stepEnvelope();
-    EXPECT_EQ(env2.level(), 0.25);
+    EXPECT_EQ(env2.level(), level2 + 0.25);
 }
 
 TEST_F(EnvelopeTest, RestartDuringReleaseRisesFromTheCurrentLevel) {

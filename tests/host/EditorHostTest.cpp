@@ -141,7 +141,7 @@ TEST_F(EditorHost, ForwardedKeysEditTheProgramName) {
 
 TEST_F(EditorHost, AnEditedProgramIsChangedOnlyAfterOk) {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 1);
-    effect->setParameter(effect, 0, 0.3f);
+    effect->setParameter(effect, 0, 0.35f);
     chooseProgram164();
     EXPECT_EQ(dispatch(effGetProgram), 0) << "no answer given: Cancel";
     EXPECT_EQ(request(kAnswer, nullptr, 1.0f), 1);

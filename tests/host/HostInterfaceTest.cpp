@@ -21,8 +21,9 @@ TEST_F(PluginTest, RecordShowsIdentityAndCounts) {
     EXPECT_FLOAT_EQ(effect->ioRatio, 1.0f);
     EXPECT_NE(effect->processReplacing, nullptr);
     EXPECT_EQ(effect->processDoubleReplacing, nullptr);
-    // The editor exists from construction on, so the host may offer its window.
-    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth);
+    // The editor exists from construction on, so the host may offer its window;
+    // the state a host saves is the plug-in's chunk.
+    EXPECT_EQ(effect->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks);
 }
 
 TEST_F(PluginTest, DispatcherAnswersIdentityQueries) {

@@ -114,6 +114,51 @@ TEST(CommandLineTest, NonsenseIsAUsageError) {
     }
 }
 
+TEST(CommandLineTest, HelpOfEachCommandAndTheVersion) {
+    for (const char* command : {"info", "render", "survey", "demo", "editor", "compare"}) {
+        SCOPED_TRACE(command);
+        // --help wins over anything else on the line, even what would be a usage error.
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{command, "--help"}, std::vector<std::string>{command, "--rate", "x", "-h"},
+              std::vector<std::string>{"help", command}}) {
+            const CommandLine line = parseCommandLine(arguments);
+            EXPECT_EQ(line.command, Command::Help);
+            ASSERT_TRUE(line.helpTopic.has_value());
+            const std::string text = commandHelpText(*line.helpTopic);
+            EXPECT_EQ(text.rfind(std::string("usage: vortan-render ") + command, 0), 0u) << text;
+        }
+    }
+    EXPECT_NE(commandHelpText(Command::Render).find("--tail      seconds rendered after the last MIDI event, 0 .. 1800"),
+              std::string::npos);
+    EXPECT_FALSE(parseCommandLine(std::vector<std::string>{"--help"}).helpTopic.has_value());
+    EXPECT_THROW(parseCommandLine(std::vector<std::string>{"help", "play"}), UsageError);
+    EXPECT_EQ(parseCommandLine(std::vector<std::string>{"--version"}).command, Command::Version);
+    EXPECT_EQ(versionText().rfind("vortan-render 1.", 0), 0u) << versionText();
+}
+
+TEST(CommandLineTest, MessagesShowLimitsAsWrittenAndKeyNamesAreChecked) {
+    const struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"render", "--midi", "x.mid", "-o", "x.wav", "--tail", "5000"}, "--tail 5000 is outside 0 .. 1800"},
+        {{"render", "--midi", "x.mid", "-o", "x.wav", "--rate", "10"}, "--rate 10 is outside 8000 .. 192000"},
+        {{"editor", "--key", "Enter", "-o", "x.png"}, "--key knows no key named \"Enter\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseCommandLine(c.arguments);
+            ADD_FAILURE() << c.message << ": no usage error";
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    const CommandLine keys =
+        parseCommandLine(std::vector<std::string>{"editor", "--key", "Return", "--key", "End", "-o", "x.png"});
+    ASSERT_EQ(keys.editorSteps.size(), 2u);
+    EXPECT_EQ(keys.editorSteps[1].text, "End");
+}
+
 TEST(PluginInfoTest, JsonStringsAreAlwaysValid) {
     struct Case {
         std::string text;

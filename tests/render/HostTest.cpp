@@ -183,12 +183,13 @@ TEST_F(HostTest, RenderDeliversEveryEventInItsBlockAndWritesTheWav) {
         output.commit();
     }
     EXPECT_EQ(lastProgress, 1700);
-    EXPECT_EQ(gFake.processFrames, (std::vector<int>{512, 512, 512, 164}));
+    // A whole block before time 0, whose output is dropped, then the song.
+    EXPECT_EQ(gFake.processFrames, (std::vector<int>{512, 512, 512, 512, 164}));
     struct Arrival {
         int block;
         vst::int32 delta;
         uint8_t key;
-    } arrivals[] = {{0, 0, 60}, {1, 488, 61}, {1, 488, 62}, {2, 511, 63}};
+    } arrivals[] = {{1, 0, 60}, {2, 488, 61}, {2, 488, 62}, {3, 511, 63}};
     ASSERT_EQ(gFake.events.size(), std::size(arrivals));
     for (std::size_t i = 0; i < std::size(arrivals); ++i) {
         SCOPED_TRACE(i);
@@ -251,6 +252,8 @@ TEST_F(HostTest, ProgramsByNumberOrNameAndParameterChecks) {
         int program;  // -1: an error
     } cases[] = {
         {"0", 0}, {"2", 2}, {"3", -1}, {"-1", -1}, {"bright pad", 1}, {"DEEP BASS", 2}, {"Deep", -1}, {"", -1},
+        // Bank letter and place, as the editor shows programs.
+        {"A1", 0}, {"a3", 2}, {"A4", -1}, {"B1", -1}, {"A0", -1}, {"A01", -1}, {"C1", -1}, {"A", -1}, {"A1x", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);

@@ -4,7 +4,10 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <vector>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -12,6 +15,8 @@
 #include "tests/render/MidiBytes.h"
 #include "core/ParameterTable.h"
 #include "tools/render/DemoRender.h"
+#include "tools/render/EditorShot.h"
+#include "tools/render/OutputFolder.h"
 #include "tools/render/SoundAnalysis.h"
 #include "tools/render/EventSchedule.h"
 #include "tools/render/PatchFile.h"
@@ -89,6 +94,74 @@ TEST(VortanPluginTest, RenderWritesAStereoFileOfTheExpectedLength) {
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     std::filesystem::remove(path);
+}
+
+// The Vortan spends the first block after a program switch on its reset; the
+// render puts that block before time 0, so the song starts at frame 0 and the
+// block size changes no sample. Program A1 draws no random numbers.
+TEST(VortanPluginTest, RendersStartAtZeroAndAreTheSameAtEveryBlockSize) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    using namespace testing;
+    // A note at 0, a second note and a controller move later, all released within a second.
+    const MidiSong song = readMidiFile(format0({0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x90, 0x43, 0x50, 0x00, 0xB0,
+                                                0x01, 0x40, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0x80, 0x43, 0x00}));
+    RenderSettings settings;
+    settings.tailSeconds = 0.5;
+    const int64_t frames = renderFrameCount(song, settings);
+    std::vector<float> reference;
+    for (const int block : {32, 512, 4096, 8192}) {
+        SCOPED_TRACE(block);
+        PluginHost host(pluginPath(), settings.sampleRate, block);
+        const int program = findProgram(host, "A1");
+        selectProgram(host, program);
+        // A set value holds from the first sample, as a patch does.
+        const ParameterSetting detune{126, 0.25f};
+        applyParameters(host, program, std::span(&detune, 1));
+        std::vector<float> audio;
+        renderSong(host, scheduleEvents(song, settings.sampleRate), frames, [&audio](const float* samples, int32_t n) {
+            audio.insert(audio.end(), samples, samples + static_cast<std::ptrdiff_t>(n) * kWavChannels);
+        });
+        ASSERT_EQ(audio.size(), static_cast<std::size_t>(frames) * kWavChannels);
+        EXPECT_NE(audio[0], 0.0f) << "the note at 0 s sounds from frame 0";
+        if (reference.empty()) {
+            reference = audio;
+            continue;
+        }
+        const auto differs = std::mismatch(reference.begin(), reference.end(), audio.begin());
+        EXPECT_EQ(differs.first, reference.end()) << "first difference at frame "
+                                                  << (differs.first - reference.begin()) / kWavChannels;
+    }
+}
+
+// Work that cannot end in a file is refused before it starts.
+TEST(VortanPluginTest, UnwritableOutputsAndClicksOutsideTheEditorAreRefusedFirst) {
+    if (pluginPath().empty()) GTEST_SKIP() << "VORTAN_PLUGIN is not set";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("vortan-plugin-outputs-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    EXPECT_NO_THROW(checkFolderWritable(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the probe is removed";
+    EXPECT_THROW(checkFolderWritable(folder / "missing"), RenderError);
+    EXPECT_THROW(checkFileWritable(folder / "missing" / "x.png"), RenderError);
+    EXPECT_THROW(checkFileWritable(folder), RenderError) << "a folder is no file";
+
+    PluginHost host(pluginPath(), 44100, 512);
+    const std::filesystem::path png = folder / "editor.png";
+    const auto step = [](EditorStepKind kind, int x, int y, int toX = 0, int toY = 0) {
+        EditorStep s;
+        s.kind = kind;
+        s.x = x;
+        s.y = y;
+        s.toX = toX;
+        s.toY = toY;
+        return s;
+    };
+    for (const EditorStep& outside : {step(EditorStepKind::Click, 945, 10), step(EditorStepKind::RightClick, 5, -1),
+                                      step(EditorStepKind::Drag, 10, 10, 10, 650)}) {
+        EXPECT_THROW(runEditorShot(host, {step(EditorStepKind::Click, 944, 649), outside}, png.string()), RenderError);
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(VortanPluginTest, PatchValuesAreKeptExactly) {

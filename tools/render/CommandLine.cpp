@@ -2,6 +2,7 @@
 #include "tools/render/CommandLine.h"
 
 #include <charconv>
+#include <cstdio>
 #include <limits>
 
 namespace vortan::render {
@@ -19,14 +20,37 @@ Number parseNumber(const std::string& text, const std::string& option) {
     return value;
 }
 
+// A limit as a person writes it: 1800, 0.5, not 1800.000000.
+template <typename Number>
+std::string limitText(Number limit) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", static_cast<double>(limit));
+    return text;
+}
+
 template <typename Number>
 Number parseInRange(const std::string& text, const std::string& option, Number low, Number high) {
     const Number value = parseNumber<Number>(text, option);
     if (!(value >= low && value <= high)) {
-        throw UsageError(option + " " + text + " is outside " + std::to_string(low) + " .. " + std::to_string(high));
+        throw UsageError(option + " " + text + " is outside " + limitText(low) + " .. " + limitText(high));
     }
     return value;
 }
+
+constexpr const char* kEditorKeyNames[] = {"Return", "Escape", "Tab",  "Backspace", "Delete", "Left",
+                                           "Right",  "Up",     "Down", "Home",      "End"};
+
+std::optional<Command> commandNamed(const std::string& name) {
+    if (name == "info") return Command::Info;
+    if (name == "render") return Command::Render;
+    if (name == "survey") return Command::Survey;
+    if (name == "editor") return Command::Editor;
+    if (name == "demo") return Command::Demo;
+    if (name == "compare") return Command::Compare;
+    return std::nullopt;
+}
+
+bool isHelpOption(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 ParameterSetting parseParameter(const std::string& text) {
     const std::size_t equals = text.find('=');
@@ -77,21 +101,28 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     CommandLine line;
     if (arguments.empty()) throw UsageError("no command given");
     const std::string& command = arguments[0];
-    if (command == "help" || command == "--help" || command == "-h") return line;
-    if (command == "info") {
-        line.command = Command::Info;
-    } else if (command == "render") {
-        line.command = Command::Render;
-    } else if (command == "survey") {
-        line.command = Command::Survey;
-    } else if (command == "editor") {
-        line.command = Command::Editor;
-    } else if (command == "demo") {
-        line.command = Command::Demo;
-    } else if (command == "compare") {
-        line.command = Command::Compare;
-    } else {
-        throw UsageError("unknown command \"" + command + "\"");
+    if (command == "--version") {
+        line.command = Command::Version;
+        return line;
+    }
+    if (command == "help" || isHelpOption(command)) {
+        // "help render" asks for the help of one command.
+        if (arguments.size() > 1) {
+            line.helpTopic = commandNamed(arguments[1]);
+            if (!line.helpTopic) throw UsageError("unknown command \"" + arguments[1] + "\"");
+        }
+        return line;
+    }
+    const std::optional<Command> named = commandNamed(command);
+    if (!named) throw UsageError("unknown command \"" + command + "\"");
+    line.command = *named;
+    // "COMMAND --help" anywhere on the line asks for that command's help, whatever else is there.
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (isHelpOption(arguments[i])) {
+            line.helpTopic = line.command;
+            line.command = Command::Help;
+            return line;
+        }
     }
 
     const bool render = line.command == Command::Render;
@@ -153,7 +184,12 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
         } else if (argument == "--type") {
             editorStep(EditorStepKind::Type).text = value();
         } else if (argument == "--key") {
-            editorStep(EditorStepKind::Key).text = value();
+            EditorStep& step = editorStep(EditorStepKind::Key);
+            step.text = value();
+            if (!isEditorKeyName(step.text)) {
+                throw UsageError("--key knows no key named \"" + step.text +
+                                 "\" (Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End)");
+            }
         } else if (argument == "--answer") {
             EditorStep& step = editorStep(EditorStepKind::Answer);
             const std::string& answer = value();
@@ -227,6 +263,97 @@ CommandLine parseCommandLine(std::span<const std::string> arguments) {
     return line;
 }
 
+std::string commandHelpText(Command command) {
+    const std::string program =
+        "  --program   a program: A1..A128 or B1..B128 as the editor shows it, a number 0..255,\n"
+        "              or a program name (case does not matter)\n";
+    const std::string rate = "  --rate      sample rate, " + limitText(kMinSampleRate) + " .. " +
+                             limitText(kMaxSampleRate) + " (default 44100)\n";
+    const std::string block = "  --block     frames per process call, 1 .. " + limitText(kMaxBlockSize) +
+                              " (default 512)\n";
+    const std::string plugin = "PLUGIN defaults to vortan.so beside this program.\n";
+    const std::string seed =
+        "  --seed      start the plug-in's random numbers from this seed (0 .. 2^64-1; The Vortan keeps\n"
+        "              the low 32 bits), so that renders repeat; without it they start from the clock\n";
+    switch (command) {
+        case Command::Info:
+            return "usage: vortan-render info [PLUGIN] [--json]\n"
+                   "Prints the plug-in's identity, its parameters with their values and texts, and its programs.\n"
+                   "  --json      the same as one JSON object\n" +
+                   plugin;
+        case Command::Render:
+            return "usage: vortan-render render --midi FILE.mid -o OUT.wav [--program PROGRAM] [--patch FILE.ppp]\n"
+                   "                            [--set INDEX=VALUE ...] [--rate HZ] [--block FRAMES]\n"
+                   "                            [--tail SECONDS] [--seed N] [PLUGIN]\n"
+                   "Plays a standard MIDI file (format 0 or 1) through the plug-in into a stereo 32-bit float WAV\n"
+                   "and prints its peak, RMS and real-time factor. The first event at 0 s sounds at 0 s.\n"
+                   "  --midi      the MIDI file\n"
+                   "  -o          the WAV file to write\n" +
+                   program +
+                   "  --patch     a program text file; its values are set into the program (default A1)\n"
+                   "  --set       a parameter's normalised value 0..1, applied after the program and patch\n" +
+                   rate + block +
+                   "  --tail      seconds rendered after the last MIDI event, 0 .. " + limitText(kMaxRenderSeconds) +
+                   " (default 2)\n" + seed + plugin;
+        case Command::Survey:
+            return "usage: vortan-render survey [-o DIR] [--patches DIR | --patch FILE.ppp] [--programs A-B]\n"
+                   "                            [--rate HZ] [--block FRAMES] [--seed N] [--no-spectrograms]\n"
+                   "                            [--no-demos] [PLUGIN]\n"
+                   "Plays a standard phrase and the demo of each program into DIR (default " +
+                   std::string(kSurveyDefaultFolder) +
+                   "): a WAV file and a\n"
+                   "spectrogram (when sox is installed) per program, and the table of levels, spectral centroid,\n"
+                   "attack and release times and flags in " +
+                   kSurveyTableFile + " and " + kSurveyJsonFile +
+                   ".\n"
+                   "  -o          the folder to write into\n"
+                   "  --programs  the programs to survey (default 0-" +
+                   std::to_string(kSurveyDefaultLastProgram) +
+                   "), or positions in the patch list\n"
+                   "  --patches   survey every .ppp file of DIR in name order instead of the built-in programs\n"
+                   "  --patch     survey this one program text file\n"
+                   "  --no-spectrograms, --no-demos  leave out the pictures, or the demo songs\n" +
+                   rate + block + seed + plugin;
+        case Command::Demo:
+            return "usage: vortan-render demo PROGRAM [-o OUT.wav] [--rate HZ] [--block FRAMES] [--seed N] [PLUGIN]\n"
+                   "Plays the demo song of a program until it has ended and its notes have died away (at most\n"
+                   "60 s) and writes it.\n"
+                   "  PROGRAM     A1..A128 or B1..B128, a number 0..255, or a program name\n"
+                   "  -o          the WAV file to write (default: named after the program)\n" +
+                   rate + block + seed + plugin;
+        case Command::Compare:
+            return "usage: vortan-render compare REFERENCE_DIR DIR\n"
+                   "Matches the WAV files under both folders by path and names, for each file that differs, the\n"
+                   "first differing sample (frame, channel, both values). Exit status 1 when any file differs or\n"
+                   "is found in one folder only.\n";
+        case Command::Editor:
+            return "usage: vortan-render editor [--program PROGRAM] [--click X,Y | --right-click X,Y |\n"
+                   "                            --drag X1,Y1,X2,Y2 | --type TEXT | --key NAME |\n"
+                   "                            --answer ok|cancel ...] -o OUT.png [PLUGIN]\n"
+                   "Opens the plug-in's editor offscreen, replays the input in the order given and writes the\n"
+                   "window as a PNG (The Vortan only: it takes the input through private requests).\n" +
+                   program +
+                   "  --click, --right-click  a press and release at X,Y (window pixels, inside the window)\n"
+                   "  --drag      a left press at X1,Y1, moves to X2,Y2 and the release there\n"
+                   "  --type      text typed into whatever has the keyboard\n"
+                   "  --key       one key: Return, Escape, Tab, Backspace, Delete, Left, Right, Up, Down, Home, End\n"
+                   "  --answer    the answer to the next question the editor asks (without one: cancel)\n"
+                   "  -o          the PNG file to write\n" +
+                   plugin;
+        case Command::Help:
+        case Command::Version: break;
+    }
+    return usageText();
+}
+
+bool isEditorKeyName(const std::string& name) {
+    for (const char* key : kEditorKeyNames)
+        if (name == key) return true;
+    return false;
+}
+
+std::string versionText() { return "vortan-render " VORTAN_RENDER_VERSION "\n"; }
+
 std::string usageText() {
     return "usage:\n"
            "  vortan-render info [PLUGIN] [--json]\n"
@@ -239,15 +366,18 @@ std::string usageText() {
            "  vortan-render compare REFERENCE_DIR DIR\n"
            "  vortan-render editor [--program N|NAME] [--click X,Y | --right-click X,Y | --drag X1,Y1,X2,Y2 |\n"
            "                       --type TEXT | --key NAME | --answer ok|cancel ...] -o OUT.png [PLUGIN]\n"
+           "  vortan-render COMMAND --help     the help of one command\n"
+           "  vortan-render --version\n"
            "\n"
            "PLUGIN defaults to vortan.so beside this program.\n"
-           "  --program   a program number, or a program name (case does not matter)\n"
+           "  --program   a program: A1..A128 or B1..B128 as the editor shows it, a number 0..255,\n"
+           "              or a program name (case does not matter)\n"
            "  --patch     a program text file; its values are set into the program (default 0);\n"
            "              for survey, the one program surveyed\n"
            "  --set       a parameter's normalised value 0..1, applied after the program and patch\n"
-           "  --rate      sample rate, " + std::to_string(kMinSampleRate) + " .. " + std::to_string(kMaxSampleRate) +
+           "  --rate      sample rate, " + limitText(kMinSampleRate) + " .. " + limitText(kMaxSampleRate) +
            " (default 44100)\n"
-           "  --block     frames per process call, 1 .. " + std::to_string(kMaxBlockSize) + " (default 512)\n"
+           "  --block     frames per process call, 1 .. " + limitText(kMaxBlockSize) + " (default 512)\n"
            "  --tail      seconds rendered after the last MIDI event (default 2)\n"
            "  --seed      render, demo, survey: start the plug-in's random numbers from this seed\n"
            "              (0 .. 2^64-1; The Vortan keeps the low 32 bits), so that renders repeat\n"

@@ -20,10 +20,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Help, Info, Render, Survey, Editor, Demo, Compare };
+enum class Command { Help, Version, Info, Render, Survey, Editor, Demo, Compare };
 
 struct CommandLine {
     Command command = Command::Help;
+    // Help: the command whose help was asked for ("render --help"); none for
+    // the whole usage.
+    std::optional<Command> helpTopic;
     std::string pluginPath;  // empty: the plug-in beside the executable
     bool json = false;
     std::string midiPath;
@@ -49,5 +52,11 @@ ProgramRange parseProgramRange(const std::string& text);
 std::vector<int> parseCoordinates(const std::string& text, const std::string& option, std::size_t count);
 
 std::string usageText();
+// The help of one command: its synopsis and every option it takes.
+std::string commandHelpText(Command command);
+std::string versionText();
+
+// The key names --key takes.
+bool isEditorKeyName(const std::string& name);
 
 }  // namespace vortan::render

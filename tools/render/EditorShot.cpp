@@ -51,6 +51,20 @@ EditorShotSummary runEditorShot(PluginHost& host, const std::vector<EditorStep>&
     EditorShotSummary summary;
     summary.width = rect->right - rect->left;
     summary.height = rect->bottom - rect->top;
+    // Input outside the window reaches no control; it is refused before anything is replayed.
+    const auto refuseOutside = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < summary.width && y < summary.height) return;
+        throw RenderError("the point " + std::to_string(x) + "," + std::to_string(y) +
+                          " lies outside the editor window of " + std::to_string(summary.width) + " x " +
+                          std::to_string(summary.height));
+    };
+    for (const EditorStep& step : steps) {
+        if (step.kind != EditorStepKind::Click && step.kind != EditorStepKind::RightClick &&
+            step.kind != EditorStepKind::Drag)
+            continue;
+        refuseOutside(step.x, step.y);
+        if (step.kind == EditorStepKind::Drag) refuseOutside(step.toX, step.toY);
+    }
 
     OpenEditor editor(host);
     for (const EditorStep& step : steps) {

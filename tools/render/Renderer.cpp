@@ -72,8 +72,36 @@ int64_t renderFrameCount(const MidiSong& song, const RenderSettings& settings) {
     return std::max(lastFrame + tailFrames, song.events.empty() ? tailFrames : lastFrame + 1);
 }
 
+namespace {
+
+// "A1".."A128", "B1".."B128" (either case): the program as the editor shows
+// it, bank letter and place in the bank. -1 when the text is not of that form.
+constexpr int kBankPrograms = 128;
+constexpr int kBankCount = 2;
+
+int bankProgram(const std::string& text) {
+    if (text.size() < 2) return -1;
+    const char letter = static_cast<char>(text[0] & ~0x20);  // upper case
+    if (letter < 'A' || letter >= 'A' + kBankCount) return -1;
+    if (text[1] == '0') return -1;
+    int place = 0;
+    const char* end = text.data() + text.size();
+    const auto parsed = std::from_chars(text.data() + 1, end, place);
+    if (parsed.ec != std::errc{} || parsed.ptr != end || place < 1 || place > kBankPrograms) return -1;
+    return (letter - 'A') * kBankPrograms + place - 1;
+}
+
+}  // namespace
+
 int findProgram(PluginHost& host, const std::string& numberOrName) {
     const int count = std::max(host.effect().numPrograms, 0);
+    if (const int program = bankProgram(numberOrName); program >= 0) {
+        if (program >= count) {
+            throw RenderError("program " + numberOrName + " does not exist (the plug-in has " + std::to_string(count) +
+                              ")");
+        }
+        return program;
+    }
     int number = 0;
     const char* end = numberOrName.data() + numberOrName.size();
     const auto parsed = std::from_chars(numberOrName.data(), end, number);
@@ -104,6 +132,25 @@ void applyParameter(PluginHost& host, const ParameterSetting& setting) {
     }
     if (effect.setParameter == nullptr) throw RenderError("the plug-in offers no way to set parameters");
     effect.setParameter(&host.effect(), setting.index, setting.value);
+}
+
+void applyParameters(PluginHost& host, int program, std::span<const ParameterSetting> settings) {
+    if (settings.empty()) return;
+    for (const ParameterSetting& setting : settings) applyParameter(host, setting);
+    vst::AEffect& effect = host.effect();
+    if (effect.getParameter == nullptr) return;
+    // What the plug-in made of each setting (a choice reads back as its own
+    // step); the last setting of an index is the one that counts.
+    std::vector<const ParameterSetting*> last(static_cast<std::size_t>(effect.numParams), nullptr);
+    std::vector<float> taken(static_cast<std::size_t>(effect.numParams), 0.0f);
+    for (const ParameterSetting& setting : settings) last[static_cast<std::size_t>(setting.index)] = &setting;
+    for (const ParameterSetting* setting : last)
+        if (setting != nullptr) taken[static_cast<std::size_t>(setting->index)] = effect.getParameter(&effect, setting->index);
+    selectProgram(host, program);
+    for (const ParameterSetting* setting : last) {
+        if (setting != nullptr && effect.getParameter(&effect, setting->index) != taken[static_cast<std::size_t>(setting->index)])
+            applyParameter(host, *setting);
+    }
 }
 
 double RenderSummary::realTimeFactor() const {
@@ -151,6 +198,7 @@ RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> event
     std::chrono::steady_clock::duration inPlugin{};
 
     host.resume();
+    host.process(inputs.data(), outputs.data(), blockSize);
     for (int64_t start = 0; start < totalFrames; start += blockSize) {
         const auto frames = static_cast<int32_t>(std::min<int64_t>(blockSize, totalFrames - start));
         const auto blockEvents = scheduler.eventsInBlock(start, frames);
@@ -172,6 +220,7 @@ RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> event
                     continue;
                 }
                 const double value = sample;
+                if (std::fabs(value) > kFullScale) ++summary.overFullScale;
                 summary.channels[channel].peak = std::max(summary.channels[channel].peak, std::fabs(value));
                 sumSquares[channel] += value * value;
                 ++finiteCount[channel];

@@ -41,7 +41,8 @@ struct RenderSettings {
 // last event so it is delivered. Throws RenderError beyond kMaxRenderSeconds.
 int64_t renderFrameCount(const MidiSong& song, const RenderSettings& settings);
 
-// The program a --program argument means: a number in range, or else a name
+// The program a --program argument means: "A1".."A128" or "B1".."B128" (bank
+// and place, as the editor shows programs), a number in range, or else a name
 // matched case-insensitively. Throws RenderError.
 int findProgram(PluginHost& host, const std::string& numberOrName);
 void selectProgram(PluginHost& host, int program);
@@ -52,14 +53,24 @@ struct ParameterSetting {
 };
 // Throws RenderError for an index the plug-in does not have.
 void applyParameter(PluginHost& host, const ParameterSetting& setting);
+// Sets every value into the current program and selects `program` again, so
+// that the values hold from the first sample instead of gliding there from
+// the program's own; a value the plug-in did not keep across the selection is
+// set once more. Throws RenderError as applyParameter does.
+void applyParameters(PluginHost& host, int program, std::span<const ParameterSetting> settings);
 
 struct ChannelLevel {
     double peak = 0.0;
     double rms = 0.0;
 };
 
+// Samples at or above this magnitude are beyond what a fixed-point file or a
+// sound card can hold.
+constexpr double kFullScale = 1.0;
+
 struct RenderSummary {
     int64_t frames = 0;
+    int64_t overFullScale = 0;  // samples (of both channels) whose magnitude exceeds kFullScale
     std::size_t eventsSent = 0;
     double audioSeconds = 0.0;
     double processSeconds = 0.0;  // wall-clock time spent inside the plug-in
@@ -78,7 +89,10 @@ using FrameSink = std::function<void(const float* interleaved, int32_t frames)>;
 
 // Renders `totalFrames` frames (resuming and suspending the plug-in around it)
 // and hands them to `sink` as stereo: a mono plug-in's output goes to both
-// channels, outputs past the second are dropped. Throws RenderError.
+// channels, outputs past the second are dropped. One block is processed
+// before time 0 and dropped, so that a block the plug-in spends on setting up
+// (The Vortan's reset block after a program switch) lies before the song and
+// an event at 0 s sounds at 0 s whatever the block size. Throws RenderError.
 RenderSummary renderSong(PluginHost& host, std::span<const ScheduledEvent> events, int64_t totalFrames,
                          const FrameSink& sink, const RenderProgress& progress = {});
 // The same, written to `output`.

@@ -1,6 +1,8 @@
 // Running the survey program by program, and its table in Markdown and JSON.
 #include "tools/render/Survey.h"
 
+#include "tools/render/OutputFolder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +162,7 @@ SurveyResult runSurvey(const SurveySettings& settings, const HostFactory& makeHo
     std::error_code error;
     std::filesystem::create_directories(settings.outputFolder, error);
     if (error) throw RenderError("cannot make the folder " + settings.outputFolder.string() + ": " + error.message());
+    checkFolderWritable(settings.outputFolder);
 
     const std::vector<Source> sources = chooseSources(settings, makeHost);
     const SurveyPhrase phrase = makeSurveyPhrase(settings.sampleRate);

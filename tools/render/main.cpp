@@ -17,6 +17,7 @@
 #include "tools/render/EditorShot.h"
 #include "tools/render/EventSchedule.h"
 #include "tools/render/MidiFile.h"
+#include "tools/render/OutputFolder.h"
 #include "tools/render/PatchFile.h"
 #include "tools/render/PluginHost.h"
 #include "tools/render/PluginInfo.h"
@@ -127,7 +128,7 @@ int runRender(const CommandLine& line) {
     } else if (line.program) {
         selectProgram(host, program);
     }
-    for (const ParameterSetting& setting : line.parameters) applyParameter(host, setting);
+    applyParameters(host, program, line.parameters);
 
     WavWriter output(line.outputPath, line.render.sampleRate, kWavChannels);
     ProgressBar bar;
@@ -143,6 +144,12 @@ int runRender(const CommandLine& line) {
     printLevel("overall", summary.overall);
     std::printf("real-time factor %.1f (%.3f s of processing)\n", summary.realTimeFactor(), summary.processSeconds);
     if (events.empty()) std::fprintf(stderr, "warning: the MIDI file holds no channel messages\n");
+    if (summary.overFullScale > 0) {
+        std::fprintf(stderr,
+                     "warning: %lld samples exceed full scale (peak %s); they would clip in a fixed-point file "
+                     "or on a sound card\n",
+                     static_cast<long long>(summary.overFullScale), dbText(summary.overall.peak).c_str());
+    }
     if (summary.nonFiniteSamples > 0) {
         std::fprintf(stderr, "warning: the plug-in produced %lld samples that are NaN or infinite\n",
                      static_cast<long long>(summary.nonFiniteSamples));
@@ -151,6 +158,7 @@ int runRender(const CommandLine& line) {
 }
 
 int runEditor(const CommandLine& line) {
+    checkFileWritable(line.outputPath);
     PluginHost host(line.pluginPath, kInfoSampleRate, kInfoBlockSize);
     if (line.program) selectProgram(host, findProgram(host, *line.program));
     const EditorShotSummary summary = runEditorShot(host, line.editorSteps, line.outputPath);
@@ -165,10 +173,11 @@ int runDemo(const CommandLine& line) {
     const int program = findProgram(host, *line.program);
     const std::string name = host.text(vortan::vst::effGetProgramNameIndexed, program, -1).text;
     const std::string path = line.outputPath.empty() ? surveyFileStem(program, name) + "-demo.wav" : line.outputPath;
+    // The file is opened before the song is rendered, so a folder that cannot be written is told at once.
+    WavWriter output(path, line.render.sampleRate, kWavChannels);
     const DemoRender demo = renderDemo(host, program);
     if (!demo.started) throw RenderError("the plug-in does not play demos");
     const int64_t frames = static_cast<int64_t>(demo.interleaved.size() / kWavChannels);
-    WavWriter output(path, line.render.sampleRate, kWavChannels);
     output.write(demo.interleaved.data(), frames);
     output.commit();
     const SignalLevels levels = measureLevels(demo.interleaved);
@@ -189,7 +198,8 @@ int runSurvey(const CommandLine& line) {
     };
     const SurveyResult result = runSurvey(line.survey, makeHost, std::cerr);
     writeSurveyMarkdown(result, std::cout);
-    std::cerr << "wrote " << result.entries.size() << " programs and the tables to "
+    std::cerr << "wrote " << result.entries.size() << (result.entries.size() == 1 ? " program" : " programs")
+              << " and the tables to "
               << line.survey.outputFolder.string() << '\n';
     return result.failed ? kExitFailure : 0;
 }
@@ -212,7 +222,11 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (line.command == Command::Help) {
-        std::cout << usageText();
+        std::cout << (line.helpTopic ? commandHelpText(*line.helpTopic) : usageText());
+        return 0;
+    }
+    if (line.command == Command::Version) {
+        std::cout << versionText();
         return 0;
     }
     if (line.pluginPath.empty()) line.pluginPath = defaultPluginPath();
