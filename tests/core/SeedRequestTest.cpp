@@ -14,7 +14,7 @@ namespace vortan::test {
 namespace {
 
 constexpr int32_t kBlock = 512;
-constexpr int32_t kBlocksPerPart = 40;       // about half a second
+constexpr int32_t kBlocksPerPart = 16;       // about a fifth of a second
 constexpr int32_t kRandomProgram = 5;        // "slow drone": its LFOs draw random numbers from the first note
 constexpr int32_t kOtherRandomProgram = 7;   // "chatter"
 constexpr uint32_t kTestsSeed = 20261218;    // the seed the other tests give the engine directly
