@@ -52,6 +52,18 @@ protected:
         for (ParameterX* p = plugin->firstParameter(); p != nullptr; p = p->next)
             p->editorLink = static_cast<int32_t>(EditorLinkKind::LinkNone);
     }
+    // Deletes the panel's buttons, MIDI controller buttons, dropdowns and help
+    // entries, for tests that bring elements of their own.
+    void dropPanelElements() {
+        EditorState& state = plugin->editorState();
+        while (state.buttonList != nullptr) delete std::exchange(state.buttonList, state.buttonList->next);
+        while (state.midiContList != nullptr) delete std::exchange(state.midiContList, state.midiContList->next);
+        while (state.dropdownList != nullptr) delete std::exchange(state.dropdownList, state.dropdownList->next);
+        while (state.helpList != nullptr) delete std::exchange(state.helpList, state.helpList->next);
+        for (ParameterX* p = plugin->firstParameter(); p != nullptr; p = p->next)
+            if (p->editorLink == static_cast<int32_t>(EditorLinkKind::LinkDropdown))
+                p->editorLink = static_cast<int32_t>(EditorLinkKind::LinkNone);
+    }
     ProgramBrowser& browser() { return *plugin->editorState().programBrowser; }
     CFrame& frame() { return *editor().frame(); }
     CFrame& open() {
