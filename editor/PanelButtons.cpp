@@ -130,14 +130,15 @@ void MidiContKickButton::draw(CDrawContext* context) {
 
 // ---- Help pages -----------------------------------------------------------------
 
-PanelHelpEntry::PanelHelpEntry(int32_t helpId, int pageBitmapId, const CRect& titleArea, const CPoint& pagePosition)
-    : pageBitmapId_(pageBitmapId), titleRect_(titleArea.normalized()), pagePosition_(pagePosition) {
+PanelHelpEntry::PanelHelpEntry(int32_t helpId, int pageBitmapId, const CRect& titleArea, const CPoint& pagePosition,
+                               const bool& helpShowing)
+    : pageBitmapId_(pageBitmapId), titleRect_(titleArea.normalized()), pagePosition_(pagePosition), helpShowing_(helpShowing) {
     id = helpId;
 }
 
 void PanelHelpEntry::attachViews(CControlListener& listener, CFrame& frame) {
     page_ = loadBitmap(pageBitmapId_);
-    titleView = frame.addView(std::make_unique<HelpOnButton>(titleRect_, &listener, groupTag(TagGroup::HelpOn, id)));
+    titleView = frame.addView(std::make_unique<HelpOnButton>(titleRect_, &listener, groupTag(TagGroup::HelpOn, id), helpShowing_));
     pageRect_ = CRect::fromSize(pagePosition_.x, pagePosition_.y, page_->width(), page_->height()).normalized();
     pageView = frame.addView(
         std::make_unique<HelpDispButton>(pageRect_, &listener, groupTag(TagGroup::HelpOff, id), *this));

@@ -126,7 +126,9 @@ private:
 // A section title that shows its help page, and the page.
 class PanelHelpEntry final : public HelpEntry {
 public:
-    PanelHelpEntry(int32_t helpId, int pageBitmapId, const CRect& titleArea, const CPoint& pagePosition);
+    // helpShowing is the editor's flag that some page is displayed.
+    PanelHelpEntry(int32_t helpId, int pageBitmapId, const CRect& titleArea, const CPoint& pagePosition,
+                   const bool& helpShowing);
     void attachViews(CControlListener& listener, CFrame& frame) override;
     void forgetViews() override;
 
@@ -141,14 +143,24 @@ private:
     CPoint pagePosition_;
     CRect pageRect_;
     BitmapRef page_;
+    const bool& helpShowing_;
 };
 
 // The title area: clickable, invisible (the title is part of the background).
+// While a page is displayed the titles take no clicks: a title that lies
+// under the page (later sections' titles are attached above earlier pages)
+// would otherwise swallow the click that is meant to hide the page.
 class HelpOnButton final : public CKickButton {
 public:
-    HelpOnButton(const CRect& size, CControlListener* listener, int tag)
-        : CKickButton(size, listener, tag, size.height(), nullptr) {}
+    HelpOnButton(const CRect& size, CControlListener* listener, int tag, const bool& helpShowing)
+        : CKickButton(size, listener, tag, size.height(), nullptr), helpShowing_(helpShowing) {}
     void draw(CDrawContext*) override { setDirty(false); }
+    bool hitTest(const CPoint& where, int buttons = kButtonsFromSystem) override {
+        return !helpShowing_ && CKickButton::hitTest(where, buttons);
+    }
+
+private:
+    const bool& helpShowing_;
 };
 
 // The page: drawn, and taking clicks, only while its entry shows it.

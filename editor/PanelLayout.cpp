@@ -110,7 +110,7 @@ void buildPanelElements(PanelHost& host, const std::function<ParameterX*(int32_t
     HelpEntry* lastHelp = nullptr;
     for (const HelpSpec& h : kHelpEntries)
         append(state.helpList, lastHelp,
-               static_cast<HelpEntry*>(new PanelHelpEntry(h.helpId, h.pageBitmapId, h.titleArea, h.pagePosition)));
+               static_cast<HelpEntry*>(new PanelHelpEntry(h.helpId, h.pageBitmapId, h.titleArea, h.pagePosition, state.helpShowing)));
 }
 
 }  // namespace vortan

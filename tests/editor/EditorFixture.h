@@ -27,6 +27,9 @@ constexpr CRect kStripNameRect{520, 541, 636, 568};
 // and MIDI menu, and on the 32 modulated ones the source menu.
 constexpr int kBrowserViewCount = 3;
 constexpr int kValueControlViewCount = 50 * 3 + 32;
+// Four buttons, four MIDI controller buttons, ten dropdowns, and a title and
+// a page for each of the twelve help entries.
+constexpr int kPanelViewCount = 4 + 4 + 10 + 12 * 2;
 
 inline CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 

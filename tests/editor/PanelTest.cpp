@@ -221,7 +221,8 @@ TEST_F(Panel, TheDemoButtonsStartAndStopThePlayerAndShowIt) {
     EXPECT_TRUE(plugin->isDemoPlaying());
     EXPECT_TRUE(demo.lit);
     EXPECT_FALSE(autoDemo.lit);
-    EXPECT_EQ(area(demo.rect()), std::vector<uint32_t>(bitmapPixels(404).begin() + 84 * 25, bitmapPixels(404).end()))
+    const std::vector<uint32_t> frames = bitmapPixels(404);
+    EXPECT_EQ(area(demo.rect()), std::vector<uint32_t>(frames.begin() + 84 * 25, frames.end()))
         << "the playing demo shows its pressed frame";
 
     click(centre(demo.rect()));
@@ -336,6 +337,12 @@ TEST_F(Panel, OnePageAtATime) {
         EXPECT_FALSE(helpEntry(other).showing) << other;
     }
     EXPECT_TRUE(helpEntry("Keyboard").showing);
+    // A title under the page does not take the click meant for the page.
+    PanelHelpEntry& keyboard = helpEntry("Keyboard");
+    click(centre(helpEntry("Formant").titleRect().intersection(keyboard.pageRect())));
+    EXPECT_FALSE(keyboard.showing);
+    EXPECT_FALSE(helpEntry("Formant").showing);
+    clickTitle("Keyboard");
     // Clicks beside the page still reach the controls.
     click(centre(barRect(kSaveTag)));
     EXPECT_NE(frame().popup(), nullptr);
