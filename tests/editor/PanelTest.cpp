@@ -104,6 +104,14 @@ protected:
     }
 };
 
+TEST_F(Panel, EveryViewLiesInsideTheWindow) {
+    for (int i = 0; i < frame().viewCount(); ++i) {
+        const CRect r = frame().view(i)->rect();
+        EXPECT_EQ(r.intersection(frame().rect()), r) << "view " << i;
+    }
+    EXPECT_EQ(helpEntry("Effects").pageRect().bottom, 621);
+}
+
 // ---- Dropdowns ------------------------------------------------------------------
 
 TEST_F(Panel, TheTransposeBarShowsSignedSemitones) {
