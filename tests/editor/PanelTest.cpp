@@ -2,6 +2,8 @@
 // an open window, driven with scripted input, with the audio side rendering
 // where the player or the MIDI intake takes part.
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -191,6 +193,42 @@ TEST_F(Panel, StoreToProgramIsGreyedOnFactoryPrograms) {
         layer.pressKey(frame(), VirtualKey::Escape);
         EXPECT_EQ(frame().popup(), nullptr);
     }
+}
+
+TEST_F(Panel, StoringFromTheSaveMenuTellsAStoreThatDidNotReachTheDisk) {
+    // A user bank of this test's own, which then goes missing.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / "panel-store";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string previous = std::getenv("APPDATA") != nullptr ? std::getenv("APPDATA") : "";
+    setenv("APPDATA", folder.c_str(), 1);
+    editor().close();
+    plugin = std::make_unique<TarvexVst>(nullptr);
+    setenv("APPDATA", previous.c_str(), 1);
+    open();
+    selectProgram(130);
+    plugin->setParameter(kLfo1Waveform, 1.0f);
+    ASSERT_TRUE(plugin->isProgramEdited());
+
+    struct Case {
+        bool bankThere;
+        bool told;
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        if (!c.bankThere) fs::remove(folder / "tarvexvstb.dat");
+        const size_t asked = layer.questions().size();
+        click(centre(barRect(kSaveTag)));
+        chooseEntry(kStoreToProgram);
+        EXPECT_EQ(layer.questions().size(), asked + (c.told ? 1 : 0)) << c.bankThere;
+        if (c.told) {
+            EXPECT_EQ(layer.questions().back().caption, "Store to Program");
+            EXPECT_NE(layer.questions().back().text.find("Nothing was stored"), std::string::npos);
+        }
+        EXPECT_EQ(plugin->isProgramEdited(), !c.bankThere) << "the edit mark goes only with a stored program";
+        plugin->setParameter(kLfo1Waveform, 0.75f);
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(Panel, TheLoadAndSaveBarsDrawOnlyTheirBitmaps) {
