@@ -1,6 +1,8 @@
 // The plug-in's editor in a real X11 window: a stand-in host makes a
 // top-level window, opens the editor of the built vortan.so inside it, and
-// xdotool clicks the program menu and chooses a program, as a user would.
+// xdotool clicks the program menu and chooses a program, drags a knob, picks
+// an LFO shape, steps the program, opens a help page and toggles MIDI learn,
+// as a user would.
 // Run under xvfb-run; skipped without a display or without xdotool.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,6 +54,10 @@ constexpr int kMixerTitleX = 797;  // its page covers 50, 200 to 732, 486
 constexpr int kMixerTitleY = 268;
 constexpr int kPageProbeX = 400;
 constexpr int kPageProbeY = 330;
+constexpr int kLearnButtonX = 330;  // "MIDI Cont.3", its rim at 277, 582
+constexpr int kLearnButtonY = 595;
+constexpr int kLearnRimX = 277;
+constexpr int kLearnRimY = 582;
 
 // Runs program with arguments (no shell) and waits; true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
@@ -220,7 +226,7 @@ TEST_F(EditorWindow, KnobDraggedAndAssignedToTheModWheelWithTheMouse) {
     dispatch(effEditClose);
 }
 
-TEST_F(EditorWindow, ShapeChosenProgramSteppedAndHelpPageShownWithTheMouse) {
+TEST_F(EditorWindow, ShapeChosenProgramSteppedHelpPageShownAndLearningToggledWithTheMouse) {
     const Window editorWindow = openEditor();
     ASSERT_NE(editorWindow, 0u);
     effect->setParameter(effect, kLfo1Waveform, 0.0f);
@@ -250,6 +256,16 @@ TEST_F(EditorWindow, ShapeChosenProgramSteppedAndHelpPageShownWithTheMouse) {
     clickAt(kPageProbeX, kPageProbeY);
     idleUntil(kSettleTime, [&] { return pixel(editorWindow, kPageProbeX, kPageProbeY) == panel; });
     EXPECT_EQ(pixel(editorWindow, kPageProbeX, kPageProbeY), panel) << "a click on the page hides it";
+
+    // A MIDI learn button lights its rim while it learns and not after a second click.
+    const unsigned long rim = pixel(editorWindow, kLearnRimX, kLearnRimY);
+    clickAt(kLearnButtonX, kLearnButtonY);
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kLearnRimX, kLearnRimY) != rim; });
+    EXPECT_NE(pixel(editorWindow, kLearnRimX, kLearnRimY), rim) << "learning shows";
+    // The pointer is there already (a synced move to where it is would wait).
+    ASSERT_TRUE(run({"xdotool", "click", "1"}));
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kLearnRimX, kLearnRimY) == rim; });
+    EXPECT_EQ(pixel(editorWindow, kLearnRimX, kLearnRimY), rim) << "a second click cancels";
     dispatch(effEditClose);
 }
 
