@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/vst/VstAbi.h"
 #include "editor/EditorFixture.h"
 #include "editor/PanelButtons.h"
 #include "editor/PanelDropdowns.h"
 #include "editor/PanelLayout.h"
-#include "engine/MidiEventQueue.h"
 
 namespace vortan::test {
 namespace {
@@ -81,7 +81,7 @@ protected:
         plugin->processReplacing(nullptr, outputs, frames);
     }
     void sendController(int number, int value) {
-        MidiEventRecord e = MidiEventRecord::channelMessage(0, kControlChange, number, value);
+        vst::VstMidiEvent e = vst::midiEvent(0, kControlChange, number, value);
         const void* events[] = {&e};
         plugin->processEvents({1, events});
         render();
