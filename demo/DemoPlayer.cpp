@@ -86,7 +86,13 @@ void DemoPlayer::carryOut(uint32_t request) {
         case Request::ToggleDemo: applyToggleDemo(); break;
         case Request::ToggleDemoAuto: applyToggleDemoAuto(); break;
         case Request::SelectSong: applySelectSong(static_cast<int32_t>(request & kProgramMask)); break;
+        case Request::Stop: applyStop(); break;
     }
+}
+
+void DemoPlayer::applyStop() {
+    auto_ = false;
+    if (playing_) stop();
 }
 
 void DemoPlayer::applyToggleDemo() {

@@ -50,6 +50,8 @@ public:
     bool toggleDemo() { return post(Request::ToggleDemo, 0); }
     // "Demo Auto": loop the song and follow program changes, or stop.
     bool toggleDemoAuto() { return post(Request::ToggleDemoAuto, 0); }
+    // Stops whatever plays and turns "Demo Auto" off (the editor's window closed).
+    bool stopDemo() { return post(Request::Stop, 0); }
     // A program (0..255; others are ignored) became current: stops the song,
     // and with "Demo Auto" on starts the new program's song 50 ticks later.
     bool selectDemoSong(int32_t program);
@@ -64,7 +66,7 @@ public:
     bool isAuto() const { return autoShown_.load(std::memory_order_relaxed); }
 
 private:
-    enum class Request : uint32_t { ToggleDemo = 1, ToggleDemoAuto = 2, SelectSong = 3 };
+    enum class Request : uint32_t { ToggleDemo = 1, ToggleDemoAuto = 2, SelectSong = 3, Stop = 4 };
     static constexpr uint32_t kRequestShift = 16;
     static constexpr uint32_t kProgramMask = (1u << kRequestShift) - 1;
 
@@ -74,6 +76,7 @@ private:
     void applyToggleDemo();
     void applyToggleDemoAuto();
     void applySelectSong(int32_t program);
+    void applyStop();
 
     void start(int32_t firstEventTick);
     void stop();

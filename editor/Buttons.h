@@ -23,6 +23,10 @@ public:
     virtual void attachViews(CControlListener& listener, CFrame& frame) = 0;
     // The frame has deleted the kick button; forget it.
     virtual void forgetViews() { kickButton = nullptr; }
+    // Idle: marks the button for redrawing when what it shows changed elsewhere.
+    virtual void showChanges() {}
+    // The window is about to close: undo what must not outlast it.
+    virtual void windowClosing() {}
 
     int32_t tag = 0;  // button id + the button group
     CKickButton* kickButton = nullptr;
@@ -40,6 +44,9 @@ public:
     virtual void attachViews(CControlListener& listener, CFrame& frame) = 0;
     // The frame has deleted the button; forget it (and release the bitmaps).
     virtual void forgetViews() { view = nullptr; }
+    // Idle: marks the button for redrawing when its slot's learning or number
+    // changed (the audio thread ends learning; it touches no view).
+    virtual void showChanges() {}
 
     int32_t tag = 0;  // 0x5047 to 0x504A
     CView* view = nullptr;

@@ -25,6 +25,8 @@ public:
     virtual void attachViews(CControlListener& listener, CFrame& frame) = 0;
     // The frame has deleted the menu; forget it.
     virtual void forgetViews() { menu = nullptr; }
+    // The parameter shown changed: the menu shows its choice.
+    virtual void refresh() {}
 
     COptionMenu* menu = nullptr;     // while the window is open, else null
     int32_t tag = 0;                 // dropdown id + the dropdown group

@@ -160,6 +160,10 @@ void TarvexVstEditor::refreshLinkedView(ParameterX& parameter) {
         case EditorLinkKind::LinkMidiAssignment:
             if (ControlDescriptor* c = linkedControl(parameter.index)) c->refresh(kind);
             break;
+        case EditorLinkKind::LinkDropdown:
+            for (Dropdown* d = state_.dropdownList; d != nullptr; d = d->next)
+                if (d->parameter == &parameter) d->refresh();
+            break;
         default:
             break;
     }
@@ -222,6 +226,12 @@ void TarvexVstEditor::attachElementViews() {
 }
 
 void TarvexVstEditor::close() {
+    // Nothing the window started outlasts it: a demo started from it stops,
+    // and a help page shown goes (the next window opens on the plain panel).
+    // A popup still open goes with the frame, unchosen.
+    for (Button* b = state_.buttonList; b != nullptr; b = b->next) b->windowClosing();
+    for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) h->showing = false;
+    state_.helpShowing = false;
     // The frame deletes every view attached to it.
     frame_.reset();
     if (state_.programBrowser) releaseProgramBrowser(*state_.programBrowser);
@@ -254,6 +264,27 @@ void TarvexVstEditor::showParameterChanges() {
     }
 }
 
+void TarvexVstEditor::showPanelChanges() {
+    for (Button* b = state_.buttonList; b != nullptr; b = b->next) b->showChanges();
+    for (MidiContEntry* m = state_.midiContList; m != nullptr; m = m->next) m->showChanges();
+}
+
+void TarvexVstEditor::keepHelpPageOnTop() {
+    if (!frame_ || !state_.helpShowing) return;
+    for (HelpEntry* h = state_.helpList; h != nullptr; h = h->next) {
+        if (!h->showing || h->pageView == nullptr || h->pageView->isDirty()) continue;
+        // A view under the page that redraws would draw over it.
+        const CRect page = h->pageView->rect();
+        for (int i = 0; i < frame_->viewCount(); ++i) {
+            CView* v = frame_->view(i);
+            if (v != h->pageView && v->isDirty() && v->rect().normalized().intersects(page)) {
+                h->pageView->setDirty();
+                break;
+            }
+        }
+    }
+}
+
 void TarvexVstEditor::idle() {
     // A host call made from inside our own idle work (a question box, a
     // program change telling the host) must not start it again.
@@ -264,6 +295,8 @@ void TarvexVstEditor::idle() {
     lastIdleTick_ = platform().tickCount();
     showBrowserChanges();
     showParameterChanges();
+    showPanelChanges();
+    keepHelpPageOnTop();
     frame_->idle();
     if (frame_ && state_.draggedGraph != nullptr) pollDrag();
     inIdle_ = false;
@@ -384,6 +417,8 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
                 if (h->id != element || value != kPressed) continue;
                 h->showing = false;
                 state_.helpShowing = false;
+                // The panel under the page shows again at once.
+                if (h->pageView != nullptr && frame_) frame_->invalidateRect(h->pageView->rect());
             }
             break;
         default:
@@ -394,6 +429,7 @@ void TarvexVstEditor::valueChanged(CDrawContext*, CControl* control) {
     // next idle.
     showBrowserChanges();
     showParameterChanges();
+    keepHelpPageOnTop();
 }
 
 // ---- Scripted input -----------------------------------------------------------

@@ -114,6 +114,11 @@ private:
     void showBrowserChanges();
     // Every parameter changed since the last look is shown anew.
     void showParameterChanges();
+    // The buttons show the demo's state and the controller slots' learning
+    // and numbers as the audio thread left them.
+    void showPanelChanges();
+    // A shown help page is drawn again after whatever redraws under it.
+    void keepHelpPageOnTop();
     void pollDrag();
     bool scriptedInput(CFrame& frame, intptr_t request, void* data, float option);
 

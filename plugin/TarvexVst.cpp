@@ -11,6 +11,7 @@
 #include "core/CopyText.h"
 #include "core/Laws.h"
 #include "editor/TarvexVstEditor.h"
+#include "editor/PanelLayout.h"
 #include "editor/ValueControlLayout.h"
 #include "storage/ProgramChunk.h"
 #include "storage/Utf8Path.h"
@@ -65,6 +66,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
     buildParameterTable();
     buildValueControls(*editorObject_, [this](int32_t index) { return parameter(index); },
                        editorState_.plainControls, editorState_.modulatedControls);
+    buildPanelElements(*this, [this](int32_t index) { return parameter(index); }, editorState_);
 
     resetRequested_.store(true);
     curProgramIndex_ = 0;

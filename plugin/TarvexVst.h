@@ -20,6 +20,7 @@
 #include "core/vst/VendorRequests.h"
 #include "demo/DemoPlayer.h"
 #include "editor/EditorHost.h"
+#include "editor/PanelHost.h"
 #include "editor/EditorState.h"
 #include "editor/PlatformServices.h"
 #include "engine/SynthEngine.h"
@@ -52,7 +53,7 @@ class TarvexVstEditor;
 //    No rendered sample sees half a program. Host changes made after the
 //    switch are not in the copy: their pending flags stay raised, and the
 //    block after the reset block glides to them as to any host change.
-class TarvexVst final : public vst::AudioEffectX, public ParameterOwner, public DemoTarget, public EditorHost {
+class TarvexVst final : public vst::AudioEffectX, public ParameterOwner, public DemoTarget, public PanelHost {
 public:
     explicit TarvexVst(vst::HostCallback host);
     ~TarvexVst() override;
@@ -108,18 +109,30 @@ public:
     void setPlatformServices(PlatformServices* services) { platform_ = services; }
     void selectProgramFromEditor(int32_t program) override;
     bool confirmLoseEdit();
-    void loadPatchFromFile();
-    void savePatchToFile();
-    void loadFromClipboard();
-    void copyToClipboard();
+    void loadPatchFromFile() override;
+    void savePatchToFile() override;
+    void loadFromClipboard() override;
+    void copyToClipboard() override;
     // Stores the current program (bank "B" only) into the stored bank and
     // the user bank file. A store that did not reach the disk leaves the
     // program marked edited and is told to the user through the platform
     // services; the report says what happened.
     StoreReport storeToProgram();
+    void storeCurrentProgram() override { storeToProgram(); }
     // What start-up found in the user bank file (describeBankLoad tells it).
     const BankLoadReport& userBankReport() const { return bankLoadReport_; }
-    bool isClipboardFull() const { return clipboardFull_; }
+    bool isClipboardFull() const override { return clipboardFull_; }
+
+    // The demo buttons (any thread; the player carries the requests out on
+    // the audio thread).
+    void toggleDemo() override { demoPlayer_.toggleDemo(); }
+    void toggleDemoAuto() override { demoPlayer_.toggleDemoAuto(); }
+    void stopDemo() override { demoPlayer_.stopDemo(); }
+    bool isDemoPlaying() const override { return demoPlayer_.isPlaying(); }
+    bool isDemoAuto() const override { return demoPlayer_.isAuto(); }
+    int32_t slotControllerNumber(int32_t slot) const override {
+        return slot >= 0 && slot < kControllerSlots ? controllerNumber_[slot].load() : 0;
+    }
 
     // The editor and the records of its elements (user-interface thread). The
     // editor is owned by the base (setEditor); the records live here.

@@ -209,6 +209,28 @@ TEST_F(DemoPlayerTest, ButtonsStartAndStop) {
     EXPECT_FALSE(player().isPlaying());
 }
 
+TEST_F(DemoPlayerTest, StopEndsAnyPlayAndNeverStartsOne) {
+    useSong(longSong());
+    struct Case {
+        bool autoMode;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        c.autoMode ? player().toggleDemoAuto() : player().toggleDemo();
+        EXPECT_TRUE(tick());
+        player().stopDemo();
+        EXPECT_FALSE(tick());
+        EXPECT_FALSE(player().isPlaying());
+        EXPECT_FALSE(player().isAuto());
+        EXPECT_EQ(target.gain, 1.0);
+    }
+    // Nothing plays: the stop leaves held host notes alone and starts nothing.
+    const size_t silenced = target.allNotesOffAt.size();
+    player().stopDemo();
+    EXPECT_FALSE(tick());
+    EXPECT_FALSE(player().isPlaying());
+    EXPECT_EQ(target.allNotesOffAt.size(), silenced);
+}
+
 TEST_F(DemoPlayerTest, FirstMessageSoundsInTheFirstSampleAfterTheButton) {
     useSong(kShortNote);
     run(100);

@@ -27,6 +27,9 @@ constexpr CRect kStripNameRect{520, 541, 636, 568};
 // and MIDI menu, and on the 32 modulated ones the source menu.
 constexpr int kBrowserViewCount = 3;
 constexpr int kValueControlViewCount = 50 * 3 + 32;
+// Four buttons, four MIDI controller buttons, ten dropdowns, and a title and
+// a page for each of the twelve help entries.
+constexpr int kPanelViewCount = 4 + 4 + 10 + 12 * 2;
 
 inline CPoint centre(const CRect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
@@ -51,6 +54,18 @@ protected:
         }
         for (ParameterX* p = plugin->firstParameter(); p != nullptr; p = p->next)
             p->editorLink = static_cast<int32_t>(EditorLinkKind::LinkNone);
+    }
+    // Deletes the panel's buttons, MIDI controller buttons, dropdowns and help
+    // entries, for tests that bring elements of their own.
+    void dropPanelElements() {
+        EditorState& state = plugin->editorState();
+        while (state.buttonList != nullptr) delete std::exchange(state.buttonList, state.buttonList->next);
+        while (state.midiContList != nullptr) delete std::exchange(state.midiContList, state.midiContList->next);
+        while (state.dropdownList != nullptr) delete std::exchange(state.dropdownList, state.dropdownList->next);
+        while (state.helpList != nullptr) delete std::exchange(state.helpList, state.helpList->next);
+        for (ParameterX* p = plugin->firstParameter(); p != nullptr; p = p->next)
+            if (p->editorLink == static_cast<int32_t>(EditorLinkKind::LinkDropdown))
+                p->editorLink = static_cast<int32_t>(EditorLinkKind::LinkNone);
     }
     ProgramBrowser& browser() { return *plugin->editorState().programBrowser; }
     CFrame& frame() { return *editor().frame(); }

@@ -58,7 +58,7 @@ TEST_F(EditorTest, OpensAndClosesAHundredTimes) {
     // The leak checker of the sanitizer build sees whatever a cycle leaves behind.
     for (int i = 0; i < 100; ++i) {
         ASSERT_TRUE(editor().open(nullptr));
-        ASSERT_EQ(frame().viewCount(), kBrowserViewCount + kValueControlViewCount);
+        ASSERT_EQ(frame().viewCount(), kBrowserViewCount + kValueControlViewCount + kPanelViewCount);
         editor().idle();
         if (i % 10 == 0) openProgramMenu();  // closed with the menu open now and then
         editor().close();
@@ -80,7 +80,7 @@ TEST_F(EditorTest, OpeningAnOpenEditorAgainGivesOneNewWindow) {
     openProgramMenu();
     ASSERT_TRUE(browser().active);
     editor().open(nullptr);
-    EXPECT_EQ(frame().viewCount(), kBrowserViewCount + kValueControlViewCount);
+    EXPECT_EQ(frame().viewCount(), kBrowserViewCount + kValueControlViewCount + kPanelViewCount);
     EXPECT_EQ(frame().popup(), nullptr);
     EXPECT_FALSE(browser().active);
     EXPECT_EQ(frame().view(0), browser().view);

@@ -92,6 +92,7 @@ protected:
     void SetUp() override {
         EditorTest::SetUp();
         dropValueControls();
+        dropPanelElements();
         button = append(plugin->editorState().buttonList, std::make_unique<TestButton>(0x1001));
         choiceDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2007, plugin->parameter(kLfoWaveform)));
         actionDropdown = append(plugin->editorState().dropdownList, std::make_unique<TestDropdown>(0x2045, nullptr));
@@ -245,11 +246,11 @@ TEST_F(TagRouting, OneHelpPageAtATime) {
     send(0x8051, 1.0f);
     EXPECT_TRUE(helpOther->showing);
 
-    // The records, and with them the page shown, outlive the window.
+    // Closing the window hides the page: the next window opens on the panel.
     editor().close();
     open();
-    EXPECT_TRUE(helpOther->showing);
-    EXPECT_TRUE(plugin->editorState().helpShowing);
+    EXPECT_FALSE(helpOther->showing);
+    EXPECT_FALSE(plugin->editorState().helpShowing);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The plug-in's editor in a real X11 window: a stand-in host makes a
 // top-level window, opens the editor of the built vortan.so inside it, and
-// xdotool clicks the program menu and chooses a program, as a user would.
+// xdotool clicks the program menu and chooses a program, drags a knob, picks
+// an LFO shape, steps the program, opens a help page and toggles MIDI learn,
+// as a user would.
 // Run under xvfb-run; skipped without a display or without xdotool.
 #include <spawn.h>
 #include <sys/wait.h>
@@ -38,6 +40,24 @@ constexpr int32 kAttackMidi = 4;
 constexpr int kDragSteps = 12;
 constexpr int kDragStepPixels = 6;
 constexpr float kModWheelFull = 1.0f / 15;  // "100% Mod. Wheel", entry 1 of 16
+// The shape bar of L.F.O. 1 (parameter 20, choices 0 to 4); its popup opens
+// below the bar, "Ramp" (choice 2) being the third entry.
+constexpr int32 kLfo1Waveform = 20;
+constexpr int kShapeBarX = 190;
+constexpr int kShapeBarY = 305;
+constexpr int kRampEntryX = 170;
+constexpr int kRampEntryY = 371;
+constexpr float kRamp = 2.0f / 4;
+constexpr int kUpArrowX = 512;  // the program up arrow
+constexpr int kUpArrowY = 593;
+constexpr int kMixerTitleX = 797;  // its page covers 50, 200 to 732, 486
+constexpr int kMixerTitleY = 268;
+constexpr int kPageProbeX = 400;
+constexpr int kPageProbeY = 330;
+constexpr int kLearnButtonX = 330;  // "MIDI Cont.3", its rim at 277, 582
+constexpr int kLearnButtonY = 595;
+constexpr int kLearnRimX = 277;
+constexpr int kLearnRimY = 582;
 
 // Runs program with arguments (no shell) and waits; true when it exits with 0.
 bool run(const std::vector<std::string>& arguments) {
@@ -203,6 +223,49 @@ TEST_F(EditorWindow, KnobDraggedAndAssignedToTheModWheelWithTheMouse) {
     idleUntil(kChoiceTimeout, [&] { return parameterValue(kAttackMidi) != 0.0f; });
     EXPECT_FLOAT_EQ(parameterValue(kAttackMidi), kModWheelFull);
     EXPECT_EQ(parameterValue(kAttack), dragged) << "the menu leaves the value alone";
+    dispatch(effEditClose);
+}
+
+TEST_F(EditorWindow, ShapeChosenProgramSteppedHelpPageShownAndLearningToggledWithTheMouse) {
+    const Window editorWindow = openEditor();
+    ASSERT_NE(editorWindow, 0u);
+    effect->setParameter(effect, kLfo1Waveform, 0.0f);
+    idleFor(kSettleTime);
+    const auto clickAt = [&](int x, int y) {
+        ASSERT_TRUE(run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}));
+    };
+
+    clickAt(kShapeBarX, kShapeBarY);
+    idleFor(kSettleTime);
+    clickAt(kRampEntryX, kRampEntryY);
+    idleUntil(kChoiceTimeout, [&] { return parameterValue(kLfo1Waveform) != 0.0f; });
+    EXPECT_FLOAT_EQ(parameterValue(kLfo1Waveform), kRamp) << "\"Ramp\" chosen from the shape menu";
+
+    // The shape change marked the program edited; the arrow asks first.
+    ASSERT_EQ(dispatch(effGetProgram), 0);
+    effect->dispatcher(effect, effSetProgram, 0, 0, nullptr, 0.0f);
+    idleFor(kSettleTime);
+    clickAt(kUpArrowX, kUpArrowY);
+    idleUntil(kChoiceTimeout, [&] { return dispatch(effGetProgram) == 1; });
+    EXPECT_EQ(dispatch(effGetProgram), 1) << "the up arrow steps to A2";
+
+    const unsigned long panel = pixel(editorWindow, kPageProbeX, kPageProbeY);
+    clickAt(kMixerTitleX, kMixerTitleY);
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kPageProbeX, kPageProbeY) != panel; });
+    EXPECT_NE(pixel(editorWindow, kPageProbeX, kPageProbeY), panel) << "the Mixer page shows";
+    clickAt(kPageProbeX, kPageProbeY);
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kPageProbeX, kPageProbeY) == panel; });
+    EXPECT_EQ(pixel(editorWindow, kPageProbeX, kPageProbeY), panel) << "a click on the page hides it";
+
+    // A MIDI learn button lights its rim while it learns and not after a second click.
+    const unsigned long rim = pixel(editorWindow, kLearnRimX, kLearnRimY);
+    clickAt(kLearnButtonX, kLearnButtonY);
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kLearnRimX, kLearnRimY) != rim; });
+    EXPECT_NE(pixel(editorWindow, kLearnRimX, kLearnRimY), rim) << "learning shows";
+    // The pointer is there already (a synced move to where it is would wait).
+    ASSERT_TRUE(run({"xdotool", "click", "1"}));
+    idleUntil(kSettleTime, [&] { return pixel(editorWindow, kLearnRimX, kLearnRimY) == rim; });
+    EXPECT_EQ(pixel(editorWindow, kLearnRimX, kLearnRimY), rim) << "a second click cancels";
     dispatch(effEditClose);
 }
 
