@@ -26,7 +26,7 @@ constexpr int kHalfDepthBase = 6;
 constexpr int kFifthDepthBase = 11;
 constexpr int32_t kSlotDepthMask = 0x842;    // bits 1, 6 and 11
 constexpr int kLearnThreshold = 20;          // a controller must move this far to be learned
-constexpr int32_t kFirstControllerParameter = 140;
+constexpr int32_t kFirstControllerParameter = Param::MidiController1;
 // Channel mode messages hosts send when the transport stops or a track is
 // muted; taken on every channel, whatever their value.
 constexpr int kAllSoundOff = 120;
