@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <istream>
 #include <limits>
 #include <ostream>
 #include <system_error>
@@ -509,20 +508,6 @@ int FileLineSource::peek() {
     return c;
 }
 
-StreamLineSource::StreamLineSource(std::istream& in) : buffer(in.rdbuf()) {}
-
-int StreamLineSource::get() {
-    if (buffer == nullptr) return kEnd;
-    const auto c = buffer->sbumpc();
-    return c == std::char_traits<char>::eof() ? kEnd : c;
-}
-
-int StreamLineSource::peek() {
-    if (buffer == nullptr) return kEnd;
-    const auto c = buffer->sgetc();
-    return c == std::char_traits<char>::eof() ? kEnd : c;
-}
-
 int TextLineSource::get() {
     const int c = peek();
     if (c != kEnd) ++position;
@@ -552,11 +537,6 @@ int LineTableSource::peek() {
     return static_cast<unsigned char>(line[position]);
 }
 
-void FileLineSink::putLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
-}
-
 void StreamLineSink::putLine(std::string_view line) {
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.put('\n');
@@ -570,8 +550,6 @@ void StringLineSink::putLine(std::string_view line) {
 // ---- writing and reading ----
 
 void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits) {
-    // The field lookups want a record they could write to; this one is only read.
-    ProgramRecord& fields = const_cast<ProgramRecord&>(record);
     const std::array<int32_t, kKeyCount>& parameters = keyParameters();
     for (int k = 0; k < kKeyCount; ++k) {
         const TextKey& key = kTextKeys[k];
@@ -592,12 +570,12 @@ void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits
                 break;
             }
             case ValueKind::Integer: {
-                const Relaxed<int32_t>* field = choiceField(fields, parameters[k]);
+                const Relaxed<int32_t>* field = choiceField(record, parameters[k]);
                 line.integer(field != nullptr ? field->load() : 0);
                 break;
             }
             case ValueKind::Real: {
-                const Relaxed<double>* field = valueField(fields, parameters[k]);
+                const Relaxed<double>* field = valueField(record, parameters[k]);
                 line.real(field != nullptr ? field->load() : 0.0, digits);
                 break;
             }

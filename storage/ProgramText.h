@@ -56,17 +56,6 @@ private:
     std::FILE* file;
 };
 
-// An open C++ stream; characters are taken from its buffer unformatted.
-class StreamLineSource final : public LineSource {
-public:
-    explicit StreamLineSource(std::istream& in);
-
-private:
-    int get() override;
-    int peek() override;
-    std::streambuf* buffer;
-};
-
 // Text in memory; it must outlive the source.
 class TextLineSource final : public LineSource {
 public:
@@ -99,16 +88,6 @@ class LineSink {
 public:
     virtual ~LineSink() = default;
     virtual void putLine(std::string_view line) = 0;
-};
-
-// Ends every line with a line feed (text mode turns it into the platform's line end).
-class FileLineSink final : public LineSink {
-public:
-    explicit FileLineSink(std::FILE* file) : file(file) {}
-    void putLine(std::string_view line) override;
-
-private:
-    std::FILE* file;
 };
 
 class StreamLineSink final : public LineSink {
