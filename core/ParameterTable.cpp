@@ -190,10 +190,9 @@ static_assert(everyAmountHasItsSource(), "every slot amount needs the source of 
 
 const std::array<ParameterSpec, kParameterCount> kParameterTable = kRows;
 
-int32_t slotSourceParameter(int32_t index) {
-    return index >= 0 && index < kParameterCount ? kSlotSources[index] : -1;
-}
+int32_t slotSourceParameter(int32_t index) { return index >= 0 && index < kParameterCount ? kSlotSources[index] : -1; }
 
+// clang-format off
 const std::array<int32_t, kParameterCount> kCreationOrder = {
     P::Env1Attack, P::Env1AttackMidi, P::Env1Decay, P::Env1DecayMidi, P::Env1Sustain, P::Env1SustainMidi,
     P::Env1Release, P::Env1ReleaseMidi, P::Env2Attack, P::Env2AttackMidi, P::Env2Decay, P::Env2DecayMidi,
@@ -263,5 +262,6 @@ const std::array<int32_t, kParameterCount> kApplyOrder = {
     P::Portamento, P::PortamentoMidi, P::Transpose, P::Detune, P::DetuneMidi, P::BendRange, P::KeyboardMode,
     P::SpectralMangler, P::MidiController1, P::MidiController2, P::MidiController3, P::MidiController4
 };
+// clang-format on
 
 }  // namespace vortan

@@ -146,9 +146,7 @@ ModDestinationSettings& ProgramRecord::destination(DestinationId id) { return de
 
 const ModDestinationSettings& ProgramRecord::destination(DestinationId id) const { return destinationOf(*this, id); }
 
-void ProgramRecord::setName(const char* text) {
-    copyCut(name, text, kProgramNameLength);
-}
+void ProgramRecord::setName(const char* text) { copyCut(name, text, kProgramNameLength); }
 
 Relaxed<double>* valueField(ProgramRecord& r, int32_t index) { return valueFieldOf(r, index); }
 const Relaxed<double>* valueField(const ProgramRecord& r, int32_t index) { return valueFieldOf(r, index); }
