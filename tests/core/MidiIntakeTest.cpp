@@ -129,7 +129,7 @@ TEST_F(MidiIntakeTest, AllNotesOffReleasesAndAllSoundOffSilencesOnEveryChannel) 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "controller " << c.number << " on channel " << c.channel
                                         << (c.assigned ? ", assigned" : ""));
-        plugin->setParameter(141, choiceValue(c.assigned ? c.number : 17, 127));
+        plugin->setParameter(Param::MidiController2, choiceValue(c.assigned ? c.number : 17, 127));
         settle();
         send({{0, kControlChange | c.channel, c.number, 100}});
         render(1);

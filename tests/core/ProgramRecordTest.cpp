@@ -181,7 +181,7 @@ TEST_F(ProgramSwitchTest, WritingBackWhatTheHostReadChangesNothing) {
     plugin->setProgram(140);
     for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
     EXPECT_EQ(odd.detune, 0.594981);
-    EXPECT_EQ(param(126).value, 0.594981);
+    EXPECT_EQ(param(Param::Detune).value, 0.594981);
     EXPECT_EQ(odd.keyboardMode, -2);
 }
 
