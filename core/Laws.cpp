@@ -175,8 +175,7 @@ bool lawReadsSampleRate(const ParameterX& d) {
 
 void updateShownSource(ParameterX& d) {
     if (d.row.field.member != FieldMember::Amount) return;
-    // Each amount's source parameter follows it at index + 2.
-    d.shownSource = d.owner->parameter(d.index + 2)->choice.load();
+    d.shownSource = d.owner->parameter(slotSourceParameter(d.index))->choice.load();
 }
 
 void formatDisplayText(const ParameterOwner&, const ParameterX& d, char* text, int size) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ParameterIndex.h"
 #include "core/ProgramRecord.h"
 
 namespace vortan {
@@ -43,8 +44,12 @@ struct ParameterSpec {
     FieldRef field;
 };
 
-// Rows in index order: kParameterTable[i].index == i.
+// Rows in index order: kParameterTable[i].index == i (Param::Index names them).
 extern const std::array<ParameterSpec, kParameterCount> kParameterTable;
+
+// The source parameter of the modulation slot whose amount is parameter
+// index; -1 when index is not a slot amount.
+int32_t slotSourceParameter(int32_t index);
 
 // The order in which the descriptors are created and linked; every walk of
 // the parameter list visits them in this order.

@@ -68,11 +68,10 @@ void ParameterX::setChoiceFromEditor(int32_t v) {
 }
 
 void ParameterX::takeProgramValue(const ProgramRecord& record) {
-    ProgramRecord& r = const_cast<ProgramRecord&>(record);
     if (isContinuous()) {
-        if (const Relaxed<double>* field = valueField(r, index)) value = field->load();
+        if (const Relaxed<double>* field = valueField(record, index)) value = field->load();
         shownTarget = value.load();
-    } else if (const Relaxed<int32_t>* field = choiceField(r, index)) {
+    } else if (const Relaxed<int32_t>* field = choiceField(record, index)) {
         choice = field->load();
     }
     updateShownSource(*this);

@@ -2,6 +2,7 @@
 #include "core/ProgramRecord.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "core/CopyText.h"
 #include "core/ParameterTable.h"
@@ -61,28 +62,33 @@ ProgramRecord::ProgramRecord() {
     lfo[1].mode = 3;      // Random
 }
 
-ModDestinationSettings& ProgramRecord::destination(DestinationId id) {
+namespace {
+
+// One lookup for const and writable records: Field is Relaxed<T> with the
+// record's constness.
+template <typename Record, typename T>
+using FieldOf = std::conditional_t<std::is_const_v<Record>, const Relaxed<T>, Relaxed<T>>;
+
+template <typename Record>
+auto& destinationOf(Record& r, DestinationId id) {
     switch (id) {
-        case DestinationId::Vortan1Pitch: return vortanPitch[0];
-        case DestinationId::Vortan2Pitch: return vortanPitch[1];
-        case DestinationId::Vortan1Spectrum: return vortanSpectrum[0];
-        case DestinationId::Vortan2Spectrum: return vortanSpectrum[1];
-        case DestinationId::Vortan1Amplitude: return vortanAmplitude[0];
-        case DestinationId::Vortan2Amplitude: return vortanAmplitude[1];
-        case DestinationId::FormantPitch: return formantPitch;
-        case DestinationId::FormantAmplitude: return formantAmplitude;
-        case DestinationId::PhazorPitch: return phazorPitch;
-        case DestinationId::PhazorFeedback: return phazorFeedback;
+        case DestinationId::Vortan1Pitch: return r.vortanPitch[0];
+        case DestinationId::Vortan2Pitch: return r.vortanPitch[1];
+        case DestinationId::Vortan1Spectrum: return r.vortanSpectrum[0];
+        case DestinationId::Vortan2Spectrum: return r.vortanSpectrum[1];
+        case DestinationId::Vortan1Amplitude: return r.vortanAmplitude[0];
+        case DestinationId::Vortan2Amplitude: return r.vortanAmplitude[1];
+        case DestinationId::FormantPitch: return r.formantPitch;
+        case DestinationId::FormantAmplitude: return r.formantAmplitude;
+        case DestinationId::PhazorPitch: return r.phazorPitch;
+        case DestinationId::PhazorFeedback: return r.phazorFeedback;
         case DestinationId::Panner: break;
     }
-    return panner;
+    return r.panner;
 }
 
-void ProgramRecord::setName(const char* text) {
-    copyCut(name, text, kProgramNameLength);
-}
-
-Relaxed<double>* valueField(ProgramRecord& r, int32_t index) {
+template <typename Record>
+FieldOf<Record, double>* valueFieldOf(Record& r, int32_t index) {
     if (index < 0 || index >= kParameterCount) return nullptr;
     const FieldRef f = kParameterTable[index].field;
     switch (f.member) {
@@ -92,7 +98,7 @@ Relaxed<double>* valueField(ProgramRecord& r, int32_t index) {
         case FieldMember::Release: return &r.envelope[f.unit].release;
         case FieldMember::Speed: return &r.lfo[f.unit].speed;
         case FieldMember::FadeIn: return &r.lfo[f.unit].fadeIn;
-        case FieldMember::Amount: return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].amount;
+        case FieldMember::Amount: return &destinationOf(r, static_cast<DestinationId>(f.unit)).slot[f.slot].amount;
         case FieldMember::Portamento: return &r.portamento;
         case FieldMember::Detune: return &r.detune;
         case FieldMember::PanChorusMix: return &r.panChorusMix;
@@ -103,7 +109,8 @@ Relaxed<double>* valueField(ProgramRecord& r, int32_t index) {
     }
 }
 
-Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) {
+template <typename Record>
+FieldOf<Record, int32_t>* choiceFieldOf(Record& r, int32_t index) {
     if (index < 0 || index >= kParameterCount) return nullptr;
     const FieldRef f = kParameterTable[index].field;
     switch (f.member) {
@@ -116,8 +123,8 @@ Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) {
         case FieldMember::Waveform: return &r.lfo[f.unit].waveform;
         case FieldMember::Mode: return &r.lfo[f.unit].mode;
         case FieldMember::AmountMidi:
-            return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].midiDepth;
-        case FieldMember::Source: return &r.destination(static_cast<DestinationId>(f.unit)).slot[f.slot].source;
+            return &destinationOf(r, static_cast<DestinationId>(f.unit)).slot[f.slot].midiDepth;
+        case FieldMember::Source: return &destinationOf(r, static_cast<DestinationId>(f.unit)).slot[f.slot].source;
         case FieldMember::PortamentoMidi: return &r.portamentoMidi;
         case FieldMember::DetuneMidi: return &r.detuneMidi;
         case FieldMember::PanChorusMixMidi: return &r.panChorusMixMidi;
@@ -132,6 +139,19 @@ Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) {
         default: return nullptr;
     }
 }
+
+}  // namespace
+
+ModDestinationSettings& ProgramRecord::destination(DestinationId id) { return destinationOf(*this, id); }
+
+const ModDestinationSettings& ProgramRecord::destination(DestinationId id) const { return destinationOf(*this, id); }
+
+void ProgramRecord::setName(const char* text) { copyCut(name, text, kProgramNameLength); }
+
+Relaxed<double>* valueField(ProgramRecord& r, int32_t index) { return valueFieldOf(r, index); }
+const Relaxed<double>* valueField(const ProgramRecord& r, int32_t index) { return valueFieldOf(r, index); }
+Relaxed<int32_t>* choiceField(ProgramRecord& r, int32_t index) { return choiceFieldOf(r, index); }
+const Relaxed<int32_t>* choiceField(const ProgramRecord& r, int32_t index) { return choiceFieldOf(r, index); }
 
 // A set that leaves the field as it was is no edit: hosts restoring a session
 // write back every value they read.

@@ -97,9 +97,7 @@ struct ProgramRecord {
     ProgramOwner* owner = nullptr;  // never written to files
 
     ModDestinationSettings& destination(DestinationId id);
-    const ModDestinationSettings& destination(DestinationId id) const {
-        return const_cast<ProgramRecord*>(this)->destination(id);
-    }
+    const ModDestinationSettings& destination(DestinationId id) const;
     void setName(const char* text);  // at most 24 characters are kept
 };
 
@@ -109,7 +107,9 @@ using ProgramBank = std::array<ProgramRecord, kProgramCount>;
 // The field of a record that a parameter index is bound to, or null when the
 // index has no field of that type.
 Relaxed<double>* valueField(ProgramRecord& record, int32_t index);
+const Relaxed<double>* valueField(const ProgramRecord& record, int32_t index);
 Relaxed<int32_t>* choiceField(ProgramRecord& record, int32_t index);
+const Relaxed<int32_t>* choiceField(const ProgramRecord& record, int32_t index);
 
 // Store one parameter value into the record, marking the owner's program as
 // edited first when the stored value changes (and when the index has no field

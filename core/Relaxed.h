@@ -9,7 +9,7 @@ namespace vortan {
 // that the host thread edits while the audio thread or another host thread
 // reads them are free of data races and can still be copied whole. A copy is
 // field by field, not one atomic snapshot: multi-value hand-overs use their own
-// protocol (see TarvexVst).
+// protocol (see the plug-in object, plugin/TarvexVst.h).
 template <typename T>
 class Relaxed {
 public:

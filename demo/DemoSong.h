@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "core/ProgramRecord.h"
+
 namespace vortan {
 
-// The instrument's 256 programs; programs i and 128 + i share their song and gain.
-inline constexpr int32_t kDemoProgramCount = 256;
-inline constexpr int32_t kDemoSongCount = 128;
+// Every program has a demo; programs i and kProgramsPerBank + i (the same
+// position in banks A and B) share their song and gain.
+inline constexpr int32_t kDemoProgramCount = kProgramCount;
+inline constexpr int32_t kDemoSongCount = kProgramsPerBank;
 
 // One song byte stream. The player never reads past `size` bytes: the end of
 // the data ends the song as an end byte would.

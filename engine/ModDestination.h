@@ -103,11 +103,6 @@ public:
     int oscillatorIndex() const { return oscillatorIndex_; }
     int slotNumber() const { return slotNumber_; }
 
-    // Evaluation steps. `counts` is incremented when the slot
-    // takes part in the result.
-    double firstValue(const ModSourceValues& sources, int& counts) const;
-    double laterValue(double x, const ModSourceValues& sources, int& counts) const;
-
 private:
     // routing_ packs the combine rule (low byte) with the source-array index
     // above it; the mask keeps every read inside ModSourceValues.
@@ -148,17 +143,6 @@ private:
 // outside 1..9 and sources outside 0..7.
 ModCombine combineFor(ModDestinationKind kind, ModSource source);
 
-// Per-sample result of the destination for one voice: sum or product of its
-// slots, 0 when none of them counts. Kept inline: it runs
-// 11 times per active voice and sample.
-inline double evaluateDestination(const ModDestination& destination, const ModSourceValues& sources) {
-    int counts = 0;
-    double x = destination.slot(0).firstValue(sources, counts);
-    x = destination.slot(1).laterValue(x, sources, counts);
-    x = destination.slot(2).laterValue(x, sources, counts);
-    return counts == 0 ? 0.0 : x;
-}
-
 // The order of a voice's destinations, as stored in the voice and in the
 // program record.
 inline constexpr int kVoiceDestinationCount = 11;
@@ -192,33 +176,5 @@ inline constexpr ModDestinationPlace kVoiceDestinationLayout[kVoiceDestinationCo
 // and unknown kinds give the Vortan Pitch destination of that oscillator; an
 // oscillator index other than 1 means oscillator 0.
 int voiceDestinationIndex(ModDestinationKind kind, int oscillatorIndex);
-
-// ---- evaluation, inline for the per-sample path ----
-
-inline double ModSlot::firstValue(const ModSourceValues& sources, int& counts) const {
-    const double d = depth_;
-    const double r = d * sources.at(sourceIndex());
-    switch (combine()) {
-        case ModCombine::Inactive: return 0.0;
-        case ModCombine::Unity: return 1.0;
-        case ModCombine::Add:
-        case ModCombine::Multiply: ++counts; return r;
-        case ModCombine::OffsetScale: ++counts; return r + 1.0 - std::abs(d);
-        case ModCombine::CentredScale: ++counts; return 1.0 - std::abs(d) / 2.0 + r / 2.0;
-        default: return 0.0;  // unknown rule: as Inactive
-    }
-}
-
-inline double ModSlot::laterValue(double x, const ModSourceValues& sources, int& counts) const {
-    const double d = depth_;
-    const double r = d * sources.at(sourceIndex());
-    switch (combine()) {
-        case ModCombine::Add: ++counts; return x + r;
-        case ModCombine::Multiply: ++counts; return x * r;
-        case ModCombine::OffsetScale: ++counts; return x * (r + 1.0 - std::abs(d));
-        case ModCombine::CentredScale: ++counts; return x * (1.0 - std::abs(d) / 2.0 + r / 2.0);
-        default: return x;  // Inactive, Unity and unknown rules pass x on
-    }
-}
 
 }  // namespace vortan

@@ -13,7 +13,8 @@ namespace vortan {
 // change recompiles its destination into the steps that take part in the
 // result: slots that pass the running value on unchanged are left out, and the
 // values that depend only on the depth are worked out once. The compiled steps
-// compute exactly what evaluateDestination computes for the same settings.
+// compute exactly what evaluating the three slots one by one computes for the
+// same settings; the tests hold that slot-by-slot reference.
 class ModMatrix {
 public:
     ModMatrix();

@@ -45,8 +45,8 @@ constexpr const char* kStoreCaption = "Store to Program";
 
 TarvexVst::TarvexVst(vst::HostCallback host)
     : AudioEffectX(host, kProgramCount, kParameterCount), clipboardProgram_(std::make_unique<ProgramRecord>()) {
-    sampleRate = static_cast<float>(kDefaultSampleRate);
-    blockSize = kDefaultBlockSize;
+    sampleRate_ = static_cast<float>(kDefaultSampleRate);
+    blockSize_ = kDefaultBlockSize;
     buildEngine();
     // The base owns the editor from now on and tells the host it has one.
     editorObject_ = new TarvexVstEditor(*this, editorState_);
@@ -70,7 +70,7 @@ TarvexVst::TarvexVst(vst::HostCallback host)
 
     resetRequested_.store(true);
     curProgramIndex_ = 0;
-    curProgram = 0;
+    curProgram_ = 0;
     currentProgram_.store(&(*workingBank_)[0]);
     programEdited_.store(false);
     applyProgram(currentRecord(), true);
@@ -170,7 +170,7 @@ void TarvexVst::setProgram(int32_t program) {
     if (static_cast<uint32_t>(program) >= static_cast<uint32_t>(kProgramCount)) return;
     resetRequested_.store(true);
     curProgramIndex_ = program;
-    curProgram = program;
+    curProgram_ = program;
     currentProgram_.store(&(*workingBank_)[program], std::memory_order_release);
     programEdited_.store(false);
     programBrowserDirty_.store(true);

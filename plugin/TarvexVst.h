@@ -248,7 +248,7 @@ private:
     Relaxed<int32_t> learnCandidateValue_ = 0;
 
     std::array<double, 2> lastOutput_{};  // audio side
-    double outputGain_ = 1.0;  // the demo's song gain while it plays (audio side)
+    double outputGain_ = 1.0;             // the demo's song gain while it plays (audio side)
 
     Relaxed<double> sampleRateValue_ = kDefaultSampleRate;
     Relaxed<int32_t> curProgramIndex_ = 0;

@@ -16,7 +16,7 @@ namespace {
 using midi::kDataMask;
 constexpr double kBendFineStep = 0.0078125;  // 1/128: the low byte's share of one coarse step
 constexpr double kBendCentre = 64;
-constexpr double kBendScale = 0.015625;      // 1/64: coarse steps to full bend
+constexpr double kBendScale = 0.015625;  // 1/64: coarse steps to full bend
 constexpr double kControllerMax = midi::kDataMax;
 constexpr double kHalfWidth = 0.5;
 constexpr double kFifthWidth = 0.2;
@@ -24,9 +24,9 @@ constexpr double kFifthWidth = 0.2;
 constexpr int kFullDepthBase = 1;
 constexpr int kHalfDepthBase = 6;
 constexpr int kFifthDepthBase = 11;
-constexpr int32_t kSlotDepthMask = 0x842;    // bits 1, 6 and 11
-constexpr int kLearnThreshold = 20;          // a controller must move this far to be learned
-constexpr int32_t kFirstControllerParameter = 140;
+constexpr int32_t kSlotDepthMask = 0x842;  // bits 1, 6 and 11
+constexpr int kLearnThreshold = 20;        // a controller must move this far to be learned
+constexpr int32_t kFirstControllerParameter = Param::MidiController1;
 // Channel mode messages hosts send when the transport stops or a track is
 // muted; taken on every channel, whatever their value.
 constexpr int kAllSoundOff = 120;

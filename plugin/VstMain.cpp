@@ -1,8 +1,8 @@
 // The library's entry point: hosts find VSTPluginMain and create an instance.
 #include <new>
 
-#include "plugin/TarvexVst.h"
 #include "core/vst/VstAbi.h"
+#include "plugin/TarvexVst.h"
 
 using vortan::vst::AEffect;
 using vortan::vst::HostCallback;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <istream>
 #include <limits>
 #include <ostream>
 #include <system_error>
@@ -189,7 +188,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' ||
 // way "%d", "%lf" and "%s" do: leading blanks skipped, trailing text left.
 class TextScanner {
 public:
-    explicit TextScanner(std::string_view text) : rest(text) {}
+    explicit TextScanner(std::string_view text) : rest_(text) {}
 
     // A signed 32-bit integer; false when there is none or it does not fit.
     bool integer(int32_t& value) { return number(value); }
@@ -208,23 +207,23 @@ public:
     bool token(std::string_view& value) {
         skipBlanks();
         std::size_t length = 0;
-        while (length < rest.size() && !isBlank(rest[length])) ++length;
+        while (length < rest_.size() && !isBlank(rest_[length])) ++length;
         if (length == 0) return false;
-        value = rest.substr(0, length);
-        rest.remove_prefix(length);
+        value = rest_.substr(0, length);
+        rest_.remove_prefix(length);
         return true;
     }
 
 private:
     void skipBlanks() {
-        while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+        while (!rest_.empty() && isBlank(rest_.front())) rest_.remove_prefix(1);
     }
 
     template <typename T>
     bool number(T& value) {
         skipBlanks();
-        const char* begin = rest.data();
-        const char* end = begin + rest.size();
+        const char* begin = rest_.data();
+        const char* end = begin + rest_.size();
         // from_chars takes a minus sign but no plus sign; a sign is followed by
         // digits, never by another sign.
         if (begin != end && *begin == '+') {
@@ -235,41 +234,41 @@ private:
         const auto [stop, error] = std::from_chars(begin, end, read);
         if (error != std::errc{}) return false;
         value = read;
-        rest.remove_prefix(static_cast<std::size_t>(stop - rest.data()));
+        rest_.remove_prefix(static_cast<std::size_t>(stop - rest_.data()));
         return true;
     }
 
-    std::string_view rest;
+    std::string_view rest_;
 };
 
 // One line of text being built; wide enough for the largest double in "%f".
 class LineText {
 public:
     LineText& text(std::string_view s) {
-        const std::size_t n = std::min(s.size(), sizeof line - length);
-        std::memcpy(line + length, s.data(), n);
-        length += n;
+        const std::size_t n = std::min(s.size(), sizeof line_ - length_);
+        std::memcpy(line_ + length_, s.data(), n);
+        length_ += n;
         return *this;
     }
     LineText& blank() { return text(std::string_view(&kSeparator, 1)); }
-    LineText& integer(int32_t v) { return converted(std::to_chars(line + length, std::end(line), v)); }
+    LineText& integer(int32_t v) { return converted(std::to_chars(line_ + length_, std::end(line_), v)); }
     // "%f": six decimals, no exponent, rounded as printf rounds.
     LineText& real(double v, RealDigits digits = RealDigits::Six) {
-        if (digits == RealDigits::Exact) return converted(std::to_chars(line + length, std::end(line), v));
-        return converted(std::to_chars(line + length, std::end(line), v, std::chars_format::fixed, kRealDecimals));
+        if (digits == RealDigits::Exact) return converted(std::to_chars(line_ + length_, std::end(line_), v));
+        return converted(std::to_chars(line_ + length_, std::end(line_), v, std::chars_format::fixed, kRealDecimals));
     }
-    std::string_view view() const { return {line, length}; }
+    std::string_view view() const { return {line_, length_}; }
 
 private:
     static constexpr int kRealDecimals = 6;
 
     LineText& converted(std::to_chars_result r) {
-        if (r.ec == std::errc{}) length = static_cast<std::size_t>(r.ptr - line);
+        if (r.ec == std::errc{}) length_ = static_cast<std::size_t>(r.ptr - line_);
         return *this;
     }
 
-    char line[std::numeric_limits<double>::max_exponent10 + 64] = {};
-    std::size_t length = 0;
+    char line_[std::numeric_limits<double>::max_exponent10 + 64] = {};
+    std::size_t length_ = 0;
 };
 
 // ---- reading ----
@@ -279,13 +278,13 @@ private:
 class ProgramTextReader {
 public:
     ProgramTextReader(ProgramRecord* base, int count, ProgramReadCounts* counts)
-        : base(base), count(count), counts(counts) {}
+        : base_(base), count_(count), counts_(counts) {}
 
     // lineNumber: where the line stands in the text, for the counts.
     void parseProgramLine(std::string_view line, int lineNumber = 0);
-    int filled() const { return std::min(nameCount, count); }
+    int filled() const { return std::min(nameCount_, count_); }
     // A "NAME" beyond the run was seen: nothing that follows can change anything.
-    bool runFull() const { return nameCount > count; }
+    bool runFull() const { return nameCount_ > count_; }
     // The text has ended: the counts take the last program.
     void finish();
 
@@ -296,50 +295,50 @@ private:
     void lineSet(int lineIndex);
     void closeProgram();
 
-    ProgramRecord* base;
-    int count;
-    ProgramReadCounts* counts;
-    int nameCount = 0;
-    ProgramRecord* parseTarget = nullptr;
+    ProgramRecord* base_;
+    int count_;
+    ProgramReadCounts* counts_;
+    int nameCount_ = 0;
+    ProgramRecord* parseTarget_ = nullptr;
     // The lines of the open program that set their field (counts only).
-    std::bitset<kProgramTextLines> linesSet;
-    int lastLine = 0;
+    std::bitset<kProgramTextLines> linesSet_;
+    int lastLine_ = 0;
 };
 
 void ProgramTextReader::lineSet(int lineIndex) {
-    if (counts != nullptr && lineIndex >= 0 && lineIndex < kProgramTextLines) linesSet.set(static_cast<std::size_t>(lineIndex));
+    if (counts_ != nullptr && lineIndex >= 0 && lineIndex < kProgramTextLines) linesSet_.set(static_cast<std::size_t>(lineIndex));
 }
 
 void ProgramTextReader::closeProgram() {
-    if (counts == nullptr || parseTarget == nullptr) return;
-    if (!linesSet.all()) ++counts->incompletePrograms;
-    if (parseTarget == base) {
+    if (counts_ == nullptr || parseTarget_ == nullptr) return;
+    if (!linesSet_.all()) ++counts_->incompletePrograms;
+    if (parseTarget_ == base_) {
         std::bitset<kParameterCount> parameters;
         const auto& bound = lineParameters();
         for (int i = 0; i < kProgramTextLines; ++i)
-            if (linesSet.test(static_cast<std::size_t>(i)) && bound[i] >= 0) parameters.set(static_cast<std::size_t>(bound[i]));
-        counts->firstProgramParameters = static_cast<int>(parameters.count());
-        counts->firstProgramLastLine = lastLine;
+            if (linesSet_.test(static_cast<std::size_t>(i)) && bound[i] >= 0) parameters.set(static_cast<std::size_t>(bound[i]));
+        counts_->firstProgramParameters = static_cast<int>(parameters.count());
+        counts_->firstProgramLastLine = lastLine_;
     }
-    linesSet.reset();
+    linesSet_.reset();
 }
 
 void ProgramTextReader::finish() {
     closeProgram();
-    parseTarget = nullptr;
-    if (counts == nullptr) return;
-    counts->programs = filled();
-    counts->moreThanRun = runFull();
+    parseTarget_ = nullptr;
+    if (counts_ == nullptr) return;
+    counts_->programs = filled();
+    counts_->moreThanRun = runFull();
 }
 
 void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) {
     const auto ignored = [&] {
-        if (counts != nullptr && !line.empty()) ++counts->linesIgnored;
+        if (counts_ != nullptr && !line.empty()) ++counts_->linesIgnored;
     };
     const bool nameLine = line.size() > kShortKeyLength && line[kShortKeyLength] == kSeparator &&
                           line.substr(0, kShortKeyLength) == kTextKeys[0].key;
     // A program's text ends on its last line before the next "NAME".
-    if (parseTarget != nullptr && !line.empty() && !nameLine) lastLine = lineNumber;
+    if (parseTarget_ != nullptr && !line.empty() && !nameLine) lastLine_ = lineNumber;
     // A 4-character key is followed by exactly one blank; after a 5-character
     // key any single character serves as the separator. A key alone on its
     // line has no separator and changes nothing.
@@ -365,13 +364,13 @@ void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) 
     if (found->kind == ValueKind::Name) {
         closeProgram();
         parseName(value);
-        if (parseTarget != nullptr) {
-            lastLine = lineNumber;
+        if (parseTarget_ != nullptr) {
+            lastLine_ = lineNumber;
             lineSet(kFirstLineOfKey[keyIndex]);
         }
         return;
     }
-    if (parseTarget == nullptr) {
+    if (parseTarget_ == nullptr) {
         ignored();
         return;
     }
@@ -384,7 +383,7 @@ void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) 
     switch (found->kind) {
         case ValueKind::Integer:
             if (int32_t v = 0; scanner.integer(v)) {
-                if (Relaxed<int32_t>* field = choiceField(*parseTarget, parameter)) {
+                if (Relaxed<int32_t>* field = choiceField(*parseTarget_, parameter)) {
                     *field = v;
                     set = true;
                 }
@@ -392,7 +391,7 @@ void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) 
             break;
         case ValueKind::Real:
             if (double v = 0; scanner.real(v)) {
-                if (Relaxed<double>* field = valueField(*parseTarget, parameter)) {
+                if (Relaxed<double>* field = valueField(*parseTarget_, parameter)) {
                     *field = v;
                     set = true;
                 }
@@ -409,19 +408,19 @@ void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) 
 }
 
 void ProgramTextReader::parseName(std::string_view value) {
-    if (nameCount >= count) {
+    if (nameCount_ >= count_) {
         // Programs beyond the caller's run are skipped.
-        nameCount = count + 1;
-        parseTarget = nullptr;
+        nameCount_ = count_ + 1;
+        parseTarget_ = nullptr;
         return;
     }
-    parseTarget = base + nameCount;
-    ++nameCount;
+    parseTarget_ = base_ + nameCount_;
+    ++nameCount_;
     // An empty value keeps the name; a long one is cut to what the host sees.
     if (value.empty()) return;
     char text[kProgramNameLength + 1] = {};
     value.copy(text, kProgramNameLength);
-    parseTarget->setName(text);
+    parseTarget_->setName(text);
 }
 
 bool ProgramTextReader::parseSlotLine(int key, std::string_view value) {
@@ -432,7 +431,7 @@ bool ProgramTextReader::parseSlotLine(int key, std::string_view value) {
     std::string_view token;
     if (!scanner.integer(slot) || !scanner.integer(selector) || !scanner.token(token)) return false;
     if (slot < 0 || slot >= kSlotsPerDestination) return false;
-    ModSlotSettings& settings = parseTarget->destination(destination).slot[static_cast<std::size_t>(slot)];
+    ModSlotSettings& settings = parseTarget_->destination(destination).slot[static_cast<std::size_t>(slot)];
     TextScanner field(token);
     // As with single values, sources and depths out of range are stored as read.
     const auto which = static_cast<SlotSelector>(selector);
@@ -474,7 +473,7 @@ void writeSlotLines(const TextKey& key, const ModDestinationSettings& destinatio
 std::optional<std::string_view> LineSource::nextPiece() {
     std::size_t length = 0;
     bool lineEnded = false;
-    while (length < sizeof piece) {
+    while (length < sizeof piece_) {
         const int c = get();
         if (c == kEnd) {
             if (length == 0) return std::nullopt;
@@ -490,88 +489,67 @@ std::optional<std::string_view> LineSource::nextPiece() {
             lineEnded = true;
             break;
         }
-        piece[length++] = static_cast<char>(c);
+        piece_[length++] = static_cast<char>(c);
     }
     if (atLineStart_) ++line_;
     atLineStart_ = lineEnded;
-    return std::string_view(piece, length);
+    return std::string_view(piece_, length);
 }
 
 int FileLineSource::get() {
-    const int c = std::getc(file);
+    const int c = std::getc(file_);
     return c == EOF ? kEnd : c;
 }
 
 int FileLineSource::peek() {
-    const int c = std::getc(file);
+    const int c = std::getc(file_);
     if (c == EOF) return kEnd;
-    std::ungetc(c, file);
+    std::ungetc(c, file_);
     return c;
-}
-
-StreamLineSource::StreamLineSource(std::istream& in) : buffer(in.rdbuf()) {}
-
-int StreamLineSource::get() {
-    if (buffer == nullptr) return kEnd;
-    const auto c = buffer->sbumpc();
-    return c == std::char_traits<char>::eof() ? kEnd : c;
-}
-
-int StreamLineSource::peek() {
-    if (buffer == nullptr) return kEnd;
-    const auto c = buffer->sgetc();
-    return c == std::char_traits<char>::eof() ? kEnd : c;
 }
 
 int TextLineSource::get() {
     const int c = peek();
-    if (c != kEnd) ++position;
+    if (c != kEnd) ++position_;
     return c;
 }
 
 int TextLineSource::peek() {
-    return position < text.size() ? static_cast<unsigned char>(text[position]) : kEnd;
+    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : kEnd;
 }
 
 int LineTableSource::get() {
     const int c = peek();
-    if (c == '\n' && (lines[entry] == nullptr || lines[entry][position] == '\0')) {
+    if (c == '\n' && (lines_[entry_] == nullptr || lines_[entry_][position_] == '\0')) {
         // The end of an entry is a line end of its own.
-        ++entry;
-        position = 0;
+        ++entry_;
+        position_ = 0;
     } else if (c != kEnd) {
-        ++position;
+        ++position_;
     }
     return c;
 }
 
 int LineTableSource::peek() {
-    if (entry >= lines.size()) return kEnd;
-    const char* line = lines[entry];
-    if (line == nullptr || line[position] == '\0') return '\n';
-    return static_cast<unsigned char>(line[position]);
-}
-
-void FileLineSink::putLine(std::string_view line) {
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fputc('\n', file);
+    if (entry_ >= lines_.size()) return kEnd;
+    const char* line = lines_[entry_];
+    if (line == nullptr || line[position_] == '\0') return '\n';
+    return static_cast<unsigned char>(line[position_]);
 }
 
 void StreamLineSink::putLine(std::string_view line) {
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out.put('\n');
+    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out_.put('\n');
 }
 
 void StringLineSink::putLine(std::string_view line) {
-    text.append(line);
-    text.push_back('\n');
+    text_.append(line);
+    text_.push_back('\n');
 }
 
 // ---- writing and reading ----
 
 void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits) {
-    // The field lookups want a record they could write to; this one is only read.
-    ProgramRecord& fields = const_cast<ProgramRecord&>(record);
     const std::array<int32_t, kKeyCount>& parameters = keyParameters();
     for (int k = 0; k < kKeyCount; ++k) {
         const TextKey& key = kTextKeys[k];
@@ -592,12 +570,12 @@ void writeProgram(const ProgramRecord& record, LineSink& sink, RealDigits digits
                 break;
             }
             case ValueKind::Integer: {
-                const Relaxed<int32_t>* field = choiceField(fields, parameters[k]);
+                const Relaxed<int32_t>* field = choiceField(record, parameters[k]);
                 line.integer(field != nullptr ? field->load() : 0);
                 break;
             }
             case ValueKind::Real: {
-                const Relaxed<double>* field = valueField(fields, parameters[k]);
+                const Relaxed<double>* field = valueField(record, parameters[k]);
                 line.real(field != nullptr ? field->load() : 0.0, digits);
                 break;
             }

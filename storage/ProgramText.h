@@ -40,7 +40,7 @@ protected:
     virtual int peek() = 0;
 
 private:
-    char piece[kLinePieceLength] = {};
+    char piece_[kLinePieceLength] = {};
     int line_ = 0;
     bool atLineStart_ = true;
 };
@@ -48,49 +48,38 @@ private:
 // An open C stream; reading starts where the stream stands.
 class FileLineSource final : public LineSource {
 public:
-    explicit FileLineSource(std::FILE* file) : file(file) {}
+    explicit FileLineSource(std::FILE* file) : file_(file) {}
 
 private:
     int get() override;
     int peek() override;
-    std::FILE* file;
-};
-
-// An open C++ stream; characters are taken from its buffer unformatted.
-class StreamLineSource final : public LineSource {
-public:
-    explicit StreamLineSource(std::istream& in);
-
-private:
-    int get() override;
-    int peek() override;
-    std::streambuf* buffer;
+    std::FILE* file_;
 };
 
 // Text in memory; it must outlive the source.
 class TextLineSource final : public LineSource {
 public:
-    explicit TextLineSource(std::string_view text) : text(text) {}
+    explicit TextLineSource(std::string_view text) : text_(text) {}
 
 private:
     int get() override;
     int peek() override;
-    std::string_view text;
-    std::size_t position = 0;
+    std::string_view text_;
+    std::size_t position_ = 0;
 };
 
 // A table of lines, one line per entry (an entry may hold line feeds of its
 // own; a null entry is an empty line). The table must outlive the source.
 class LineTableSource final : public LineSource {
 public:
-    explicit LineTableSource(std::span<const char* const> lines) : lines(lines) {}
+    explicit LineTableSource(std::span<const char* const> lines) : lines_(lines) {}
 
 private:
     int get() override;
     int peek() override;
-    std::span<const char* const> lines;
-    std::size_t entry = 0;
-    std::size_t position = 0;
+    std::span<const char* const> lines_;
+    std::size_t entry_ = 0;
+    std::size_t position_ = 0;
 };
 
 // Where the writer's lines go; each call is one line without its line end.
@@ -101,33 +90,23 @@ public:
     virtual void putLine(std::string_view line) = 0;
 };
 
-// Ends every line with a line feed (text mode turns it into the platform's line end).
-class FileLineSink final : public LineSink {
-public:
-    explicit FileLineSink(std::FILE* file) : file(file) {}
-    void putLine(std::string_view line) override;
-
-private:
-    std::FILE* file;
-};
-
 class StreamLineSink final : public LineSink {
 public:
-    explicit StreamLineSink(std::ostream& out) : out(out) {}
+    explicit StreamLineSink(std::ostream& out) : out_(out) {}
     void putLine(std::string_view line) override;
 
 private:
-    std::ostream& out;
+    std::ostream& out_;
 };
 
 // Appends every line and a line feed to a string.
 class StringLineSink final : public LineSink {
 public:
-    explicit StringLineSink(std::string& text) : text(text) {}
+    explicit StringLineSink(std::string& text) : text_(text) {}
     void putLine(std::string_view line) override;
 
 private:
-    std::string& text;
+    std::string& text_;
 };
 
 // How reals are written: with the six decimals that every file holds, or in

@@ -37,10 +37,10 @@ BankRead readBank(const std::filesystem::path& file, ProgramRecord* run) {
     read.opened = true;
     FileLineSource source(stream);
     ProgramReadCounts counts;
-    read.programs = readProgramFile(source, run, kBankSize, counts);
+    read.programs = readProgramFile(source, run, kProgramsPerBank, counts);
     const bool readError = std::ferror(stream) != 0;
     std::fclose(stream);
-    read.whole = !readError && counts.programs == kBankSize && counts.incompletePrograms == 0 &&
+    read.whole = !readError && counts.programs == kProgramsPerBank && counts.incompletePrograms == 0 &&
                  counts.linesIgnored == 0 && !counts.moreThanRun;
     read.empty = !readError && counts.programs == 0 && counts.linesIgnored == 0;
     return read;
@@ -49,7 +49,7 @@ BankRead readBank(const std::filesystem::path& file, ProgramRecord* run) {
 std::string bankText(const ProgramRecord* run) {
     std::string text;
     StringLineSink sink(text);
-    writeProgramFile(sink, run, kBankSize);
+    writeProgramFile(sink, run, kProgramsPerBank);
     return text;
 }
 
@@ -79,11 +79,11 @@ void loadFactoryPrograms(ProgramRecord* run) {
 
 BankLoadReport loadProgramBanks(ProgramRecord* bank, const std::filesystem::path& userBankPath) {
     loadFactoryPrograms(bank);
-    ProgramRecord* user = bank + kBankSize;
+    ProgramRecord* user = bank + kProgramsPerBank;
     BankLoadReport report;
     report.file = userBankPath;
     const auto factoryCopies = [&] {
-        for (int i = 0; i < kBankSize; ++i) user[i] = bank[i];
+        for (int i = 0; i < kProgramsPerBank; ++i) user[i] = bank[i];
     };
     if (userBankPath.empty()) {
         factoryCopies();
@@ -154,7 +154,7 @@ StoreReport storeToUserBank(const std::filesystem::path& userBankPath, int posit
         report.problem = StoreProblem::NoPath;
         return report;
     }
-    if (position < 0 || position >= kBankSize) {
+    if (position < 0 || position >= kProgramsPerBank) {
         report.problem = StoreProblem::NotUserProgram;
         return report;
     }
@@ -173,7 +173,7 @@ StoreReport storeToUserBank(const std::filesystem::path& userBankPath, int posit
 
     // Locked from the read to the rename, so that no other store falls between.
     const FileLock lock(lockPathOf(found.file));
-    auto run = std::make_unique<ProgramRecord[]>(kBankSize);
+    auto run = std::make_unique<ProgramRecord[]>(kProgramsPerBank);
     const BankRead read = readBank(found.file, run.get());
     if (!read.opened) {
         report.problem = read.systemError == ENOENT ? StoreProblem::Missing : StoreProblem::Unreadable;
@@ -232,7 +232,7 @@ std::string describeBankLoad(const BankLoadReport& report) {
                    ": bank B holds copies of the factory programs, and nothing can be stored into it.";
         case BankLoadStatus::Damaged: {
             std::string text = "The user bank " + file + " is damaged: it does not hold " +
-                               std::to_string(kBankSize) + " whole programs (" + std::to_string(report.programsRead) +
+                               std::to_string(kProgramsPerBank) + " whole programs (" + std::to_string(report.programsRead) +
                                " were found, and read as far as they go). ";
             if (!report.keptCopy.empty()) {
                 text += "The file as it was is kept in " + quoted(report.keptCopy) + ".";

@@ -9,7 +9,6 @@
 
 namespace vortan {
 
-constexpr int kBankSize = 128;  // programs per bank; the user bank is the second
 // Added to the bank file's name for the copy kept of a bank that could not
 // be read whole.
 constexpr const char* kDamagedCopySuffix = ".damaged";

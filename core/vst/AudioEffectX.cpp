@@ -91,7 +91,7 @@ bool HostEventList::midiEvent(int32_t index, HostMidiEvent& event) const {
 }
 
 AudioEffectX::AudioEffectX(HostCallback host, int32_t programs, int32_t params)
-    : numPrograms(programs), numParams(params), host_(host), effect_(new AEffect{}) {
+    : numPrograms_(programs), numParams_(params), host_(host), effect_(new AEffect{}) {
     effect_->magic = kEffectMagic;
     effect_->dispatcher = dispatcherEntry;
     effect_->process = processAccumulatingEntry;

@@ -90,13 +90,13 @@ public:
     virtual void close() {}
     virtual void suspend() {}
     virtual void resume();
-    virtual void setSampleRate(float rate) { sampleRate = rate; }
-    virtual void setBlockSize(int32_t size) { blockSize = size; }
+    virtual void setSampleRate(float rate) { sampleRate_ = rate; }
+    virtual void setBlockSize(int32_t size) { blockSize_ = size; }
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames);
     virtual int32_t processEvents(const HostEventList&) { return 0; }
 
-    virtual void setProgram(int32_t program) { curProgram = program; }
-    virtual int32_t getProgram() { return curProgram; }
+    virtual void setProgram(int32_t program) { curProgram_ = program; }
+    virtual int32_t getProgram() { return curProgram_; }
     virtual void setProgramName(const char*) {}
     virtual void getProgramName(char* name) { name[0] = 0; }
     virtual bool getProgramNameIndexed(int32_t, int32_t, char*) { return false; }
@@ -159,17 +159,17 @@ public:
     void setEditor(EditorInterface* editor);
     EditorInterface* getEditor() { return editor_; }
     bool hasHostCallback() const { return host_ != nullptr; }
-    float getSampleRate() const { return sampleRate; }
+    float getSampleRate() const { return sampleRate_; }
 
     // The interface's dispatcher, public so that the entry glue can reach it.
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
 protected:
-    float sampleRate = 44100.0f;
-    int32_t blockSize = 1024;
-    int32_t curProgram = 0;
-    int32_t numPrograms;
-    int32_t numParams;
+    float sampleRate_ = 44100.0f;
+    int32_t blockSize_ = 1024;
+    int32_t curProgram_ = 0;
+    int32_t numPrograms_;
+    int32_t numParams_;
 
 private:
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

@@ -29,7 +29,7 @@ constexpr intptr_t kVendorEditorType = 13;     // ptr: terminated Latin-1 text, 
 // ptr: a key name: "Return", "Escape", "Tab", "Backspace", "Delete", "Left",
 // "Right", "Up", "Down", "Home" or "End".
 constexpr intptr_t kVendorEditorKey = 14;
-constexpr intptr_t kVendorEditorAnswer = 15;   // opt: the next question's answer, non-zero OK, 0 Cancel
+constexpr intptr_t kVendorEditorAnswer = 15;  // opt: the next question's answer, non-zero OK, 0 Cancel
 // ptr: a terminated file path. Writes the open window's picture (offscreen or
 // not) as a PNG file; 1 when it was written.
 constexpr intptr_t kVendorEditorSnapshot = 16;

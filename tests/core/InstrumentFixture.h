@@ -118,13 +118,13 @@ protected:
     // A steady, plain sound: Vortan 1 at full level while a key is held
     // (instant attack, full sustain), no phazor, no chorus, centred.
     void makePlayable() {
-        plugin->setParameter(48, choiceValue(3, 7));  // Vortan 1 Amplitude 1st Src: Envelope 1
-        plugin->setParameter(46, 1.0f);               // at +100 %
-        plugin->setParameter(0, 0.0f);                // Env 1 Attack: instant
-        plugin->setParameter(2, 1.0f);                // Env 1 Sustain: full
-        plugin->setParameter(130, 0.5f);              // Vortan Phazor Mix: the plain path only
-        plugin->setParameter(128, 0.0f);              // Pan / Chorus Mix: fully dry
-        plugin->setParameter(120, 0.0f);              // Panner 1st Src: Unused, centred
+        plugin->setParameter(Param::Vortan1Amplitude1Source, choiceValue(3, 7));  // Envelope 1
+        plugin->setParameter(Param::Vortan1Amplitude1, 1.0f);                    // at +100 %
+        plugin->setParameter(Param::Env1Attack, 0.0f);                           // instant
+        plugin->setParameter(Param::Env1Sustain, 1.0f);                          // full
+        plugin->setParameter(Param::VortanPhazorMix, 0.5f);                      // the plain path only
+        plugin->setParameter(Param::PanChorusMix, 0.0f);                         // fully dry
+        plugin->setParameter(Param::Panner1Source, 0.0f);                        // Unused, centred
         settle();
     }
 };

@@ -116,10 +116,10 @@ TEST_F(InstrumentRenderTest, PannerSharesTheVoiceBetweenTheSides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        plugin->setParameter(120, choiceValue(c.source0, 7));
-        plugin->setParameter(118, c.amount0);
-        plugin->setParameter(123, choiceValue(c.source1, 7));
-        plugin->setParameter(121, c.amount1);
+        plugin->setParameter(Param::Panner1Source, choiceValue(c.source0, 7));
+        plugin->setParameter(Param::Panner1, c.amount0);
+        plugin->setParameter(Param::Panner2Source, choiceValue(c.source1, 7));
+        plugin->setParameter(Param::Panner2, c.amount1);
         settle();
         send({{0, kNoteOn, 60, 100}});
         for (int block = 0; block < 8; ++block) {
@@ -196,8 +196,8 @@ TEST_F(InstrumentRenderTest, SingleVoiceModesGlideOnlyWhereTheyShould) {
         // A new instrument each time: voice 0 glides from wherever the last case left it.
         plugin = std::make_unique<TarvexVst>(nullptr);
         InstrumentTest::SetUp();
-        plugin->setParameter(138, choiceValue(c.mode, 3));
-        plugin->setParameter(124, 0.5f);
+        plugin->setParameter(Param::KeyboardMode, choiceValue(c.mode, 3));
+        plugin->setParameter(Param::Portamento, 0.5f);
         makePlayable();
         const std::vector<float> out = play(c.messages, kSecond + 32768);
         EXPECT_EQ(engine().activeVoiceCount(), 1);

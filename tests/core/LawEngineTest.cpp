@@ -111,15 +111,16 @@ TEST_F(LawTest, EnvelopeLawsReachTheirEnvelopeInEveryVoice) {
         double EnvelopeReading::*quantity;
         double expected;
     } cases[] = {
-        {0, 0.0f, 0, &EnvelopeReading::attackStep, 1.0},  // attack 0 is instant
-        {0, 0.5f, 0, &EnvelopeReading::attackStep, 1 / (exponentialTime(0.5) * kFs)},
-        {8, 0.05f, 1, &EnvelopeReading::attackStep, 1 / (kAttackSlope * 0.05f * kFs)},  // the straight part
-        {1, 0.0f, 0, &EnvelopeReading::decayCoefficient, 1 / (kTimeBase * kFs)},
-        {9, 0.7f, 1, &EnvelopeReading::decayCoefficient, 1 / (exponentialTime(0.7f) * kFs)},
-        {2, 0.75f, 0, &EnvelopeReading::sustainLevel, 0.75},
-        {10, 0.25f, 1, &EnvelopeReading::sustainLevel, 0.25},
-        {3, 1.0f, 0, &EnvelopeReading::releaseCoefficient, 1 / (exponentialTime(1.0) * kFs)},
-        {11, 0.5f, 1, &EnvelopeReading::releaseCoefficient, 1 / (exponentialTime(0.5) * kFs)},
+        {Param::Env1Attack, 0.0f, 0, &EnvelopeReading::attackStep, 1.0},  // attack 0 is instant
+        {Param::Env1Attack, 0.5f, 0, &EnvelopeReading::attackStep, 1 / (exponentialTime(0.5) * kFs)},
+        // the straight part
+        {Param::Env2Attack, 0.05f, 1, &EnvelopeReading::attackStep, 1 / (kAttackSlope * 0.05f * kFs)},
+        {Param::Env1Decay, 0.0f, 0, &EnvelopeReading::decayCoefficient, 1 / (kTimeBase * kFs)},
+        {Param::Env2Decay, 0.7f, 1, &EnvelopeReading::decayCoefficient, 1 / (exponentialTime(0.7f) * kFs)},
+        {Param::Env1Sustain, 0.75f, 0, &EnvelopeReading::sustainLevel, 0.75},
+        {Param::Env2Sustain, 0.25f, 1, &EnvelopeReading::sustainLevel, 0.25},
+        {Param::Env1Release, 1.0f, 0, &EnvelopeReading::releaseCoefficient, 1 / (exponentialTime(1.0) * kFs)},
+        {Param::Env2Release, 0.5f, 1, &EnvelopeReading::releaseCoefficient, 1 / (exponentialTime(0.5) * kFs)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameter " << c.index << " at " << c.x);
@@ -138,8 +139,9 @@ TEST_F(LawTest, OnlyShortEnvelope1AttacksRestartTheOscillators) {
         float x;
         bool envelope1Restarts;
     } cases[] = {
-        {0, 0.0f, true}, {0, 0.1f, true}, {0, 0.106f, true}, {0, 0.107f, false}, {0, 0.3f, false},
-        {8, 0.0f, false},  // Envelope 2 never restarts them
+        {Param::Env1Attack, 0.0f, true}, {Param::Env1Attack, 0.1f, true}, {Param::Env1Attack, 0.106f, true},
+        {Param::Env1Attack, 0.107f, false}, {Param::Env1Attack, 0.3f, false},
+        {Param::Env2Attack, 0.0f, false},  // Envelope 2 never restarts them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameter " << c.index << " at " << c.x);
@@ -161,11 +163,11 @@ TEST_F(LawTest, LfoRatesReachTheMasterAndEveryVoice) {
         Quantity quantity;
         double perSecond;
     } cases[] = {
-        {16, 0.5f, 0, Quantity::PhaseStep, 1 / lfoPeriod(0.5)},  // 3.162 Hz
-        {22, 1.0f, 1, Quantity::PhaseStep, 1 / kTimeBase},       // a period of 10 ms
-        {22, 0.0f, 1, Quantity::PhaseStep, 1 / lfoPeriod(0.0)},  // 10 s
-        {17, 0.0f, 0, Quantity::FadeStep, 1 / kTimeBase},
-        {23, 0.7f, 1, Quantity::FadeStep, 1 / exponentialTime(0.7f)},
+        {Param::Lfo1Speed, 0.5f, 0, Quantity::PhaseStep, 1 / lfoPeriod(0.5)},  // 3.162 Hz
+        {Param::Lfo2Speed, 1.0f, 1, Quantity::PhaseStep, 1 / kTimeBase},       // a period of 10 ms
+        {Param::Lfo2Speed, 0.0f, 1, Quantity::PhaseStep, 1 / lfoPeriod(0.0)},  // 10 s
+        {Param::Lfo1FadeIn, 0.0f, 0, Quantity::FadeStep, 1 / kTimeBase},
+        {Param::Lfo2FadeIn, 0.7f, 1, Quantity::FadeStep, 1 / exponentialTime(0.7f)},
     };
     EXPECT_NEAR(cases[0].perSecond, 3.162, 0.0005);
     for (const Case& c : cases) {
@@ -190,10 +192,10 @@ TEST_F(LawTest, WaveformGoesToMasterAndVoicesButModeToVoicesOnly) {
         int lfo;
         bool isWaveform;
     } cases[] = {
-        {20, static_cast<int32_t>(LfoWaveform::Wander), 4, 0, true},
-        {26, static_cast<int32_t>(LfoWaveform::Sine), 4, 1, true},
-        {21, static_cast<int32_t>(LfoMode::Master), 3, 0, false},
-        {27, static_cast<int32_t>(LfoMode::SyncToFirst), 3, 1, false},
+        {Param::Lfo1Waveform, static_cast<int32_t>(LfoWaveform::Wander), 4, 0, true},
+        {Param::Lfo2Waveform, static_cast<int32_t>(LfoWaveform::Sine), 4, 1, true},
+        {Param::Lfo1Mode, static_cast<int32_t>(LfoMode::Master), 3, 0, false},
+        {Param::Lfo2Mode, static_cast<int32_t>(LfoMode::SyncToFirst), 3, 1, false},
     };
     const int32_t masterMode = static_cast<int32_t>(Lfo::kMasterLfoMode);
     for (const Case& c : cases) {
@@ -222,12 +224,17 @@ TEST_F(LawTest, AmountsSetTheDepthOfTheirSlotInEveryVoice) {
         float x;
         double depth;
     } cases[] = {
-        {28, D::Vortan1Pitch, 0, 0.25f, -0.5},        {40, D::Vortan1Spectrum, 1, 0.75f, 0.5},
-        {52, D::Vortan1Amplitude, 2, 1.0f, 1.0},      {55, D::FormantPitch, 0, 0.0f, -1.0},
-        {67, D::FormantAmplitude, 1, 0.625f, 0.25},   {79, D::Vortan2Pitch, 2, 0.375f, -0.25},
-        {82, D::Vortan2Spectrum, 0, 0.875f, 0.75},    {94, D::Vortan2Amplitude, 1, 0.125f, -0.75},
-        {106, D::PhazorPitch, 2, 0.5f, 0.0},          {109, D::PhazorFeedback, 0, 0.9375f, 0.875},
-        {121, D::Panner, 1, 0.0625f, -0.875},
+        {Param::Vortan1Pitch1, D::Vortan1Pitch, 0, 0.25f, -0.5},
+        {Param::Vortan1Spectrum2, D::Vortan1Spectrum, 1, 0.75f, 0.5},
+        {Param::Vortan1Amplitude3, D::Vortan1Amplitude, 2, 1.0f, 1.0},
+        {Param::FormantPitch1, D::FormantPitch, 0, 0.0f, -1.0},
+        {Param::FormantAmplitude2, D::FormantAmplitude, 1, 0.625f, 0.25},
+        {Param::Vortan2Pitch3, D::Vortan2Pitch, 2, 0.375f, -0.25},
+        {Param::Vortan2Spectrum1, D::Vortan2Spectrum, 0, 0.875f, 0.75},
+        {Param::Vortan2Amplitude2, D::Vortan2Amplitude, 1, 0.125f, -0.75},
+        {Param::PhazorPitch3, D::PhazorPitch, 2, 0.5f, 0.0},
+        {Param::PhazorFeedback1, D::PhazorFeedback, 0, 0.9375f, 0.875},
+        {Param::Panner2, D::Panner, 1, 0.0625f, -0.875},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -252,13 +259,13 @@ TEST_F(LawTest, SourcesSetSourceAndCombineRuleOfTheirSlot) {
         ModSource source;
         ModCombine combine;
     } cases[] = {
-        {48, D::Vortan1Amplitude, 0, ModSource::Envelope1, ModCombine::Multiply},
-        {96, D::Vortan2Amplitude, 1, ModSource::Lfo2, ModCombine::CentredScale},
-        {69, D::FormantAmplitude, 1, ModSource::Velocity, ModCombine::OffsetScale},
-        {72, D::FormantAmplitude, 2, ModSource::Unused, ModCombine::Unity},
-        {30, D::Vortan1Pitch, 0, ModSource::Unused, ModCombine::Inactive},
-        {114, D::PhazorFeedback, 1, ModSource::Lfo1, ModCombine::Add},
-        {123, D::Panner, 1, ModSource::Velocity, ModCombine::Add},
+        {Param::Vortan1Amplitude1Source, D::Vortan1Amplitude, 0, ModSource::Envelope1, ModCombine::Multiply},
+        {Param::Vortan2Amplitude2Source, D::Vortan2Amplitude, 1, ModSource::Lfo2, ModCombine::CentredScale},
+        {Param::FormantAmplitude2Source, D::FormantAmplitude, 1, ModSource::Velocity, ModCombine::OffsetScale},
+        {Param::FormantAmplitude3Source, D::FormantAmplitude, 2, ModSource::Unused, ModCombine::Unity},
+        {Param::Vortan1Pitch1Source, D::Vortan1Pitch, 0, ModSource::Unused, ModCombine::Inactive},
+        {Param::PhazorFeedback2Source, D::PhazorFeedback, 1, ModSource::Lfo1, ModCombine::Add},
+        {Param::Panner2Source, D::Panner, 1, ModSource::Velocity, ModCombine::Add},
     };
     for (const Case& c : cases) plugin->setParameter(c.index, choiceValue(static_cast<int32_t>(c.source), 7));
     render(1);
@@ -279,38 +286,40 @@ TEST_F(LawTest, GlobalLawsReachKeyboardChorusManglerGainsAndControllers) {
         Reader read;
         double expected;
     } cases[] = {
-        {124, 0.0f, "glide rate", [](TarvexVst& p) { return p.engine().keyboard.glideRate(); }, 128},
-        {124, 0.5f, "glide rate", [](TarvexVst& p) { return p.engine().keyboard.glideRate(); },
+        {Param::Portamento, 0.0f, "glide rate", [](TarvexVst& p) { return p.engine().keyboard.glideRate(); }, 128},
+        {Param::Portamento, 0.5f, "glide rate", [](TarvexVst& p) { return p.engine().keyboard.glideRate(); },
          0.5 / (exponentialTime(0.5) * kFs)},
-        {126, 0.25f, "detune", [](TarvexVst& p) { return p.engine().keyboard.detune(); }, -0.5},
-        {126, 1.0f, "detune", [](TarvexVst& p) { return p.engine().keyboard.detune(); }, 1.0},
-        {128, 0.25f, "chorus gain", [](TarvexVst& p) { return p.engine().chorusGain; }, 0.125},
-        {128, 0.25f, "pan gain", [](TarvexVst& p) { return p.engine().panGain; }, 0.375},
-        {130, 0.25f, "middle gain", [](TarvexVst& p) { return p.engine().middleGain; }, 0.5},
-        {130, 0.25f, "side gain", [](TarvexVst& p) { return p.engine().sideGain; }, -0.5},
-        {130, 0.75f, "middle gain", [](TarvexVst& p) { return p.engine().middleGain; }, 0.5},
-        {130, 0.75f, "side gain", [](TarvexVst& p) { return p.engine().sideGain; }, 0.5},
-        {132, 1.0f, "chorus depth", [](TarvexVst& p) { return p.engine().chorus.depth(); }, 22050},
-        {132, 1.0f, "chorus centre", [](TarvexVst& p) { return p.engine().chorus.centre(); }, 22490},
-        {132, 0.0f, "chorus depth", [](TarvexVst& p) { return p.engine().chorus.depth(); }, 4.41},
-        {134, 1.0f, "chorus step", [](TarvexVst& p) { return p.engine().chorus.phaseStep(); },
+        {Param::Detune, 0.25f, "detune", [](TarvexVst& p) { return p.engine().keyboard.detune(); }, -0.5},
+        {Param::Detune, 1.0f, "detune", [](TarvexVst& p) { return p.engine().keyboard.detune(); }, 1.0},
+        {Param::PanChorusMix, 0.25f, "chorus gain", [](TarvexVst& p) { return p.engine().chorusGain; }, 0.125},
+        {Param::PanChorusMix, 0.25f, "pan gain", [](TarvexVst& p) { return p.engine().panGain; }, 0.375},
+        {Param::VortanPhazorMix, 0.25f, "middle gain", [](TarvexVst& p) { return p.engine().middleGain; }, 0.5},
+        {Param::VortanPhazorMix, 0.25f, "side gain", [](TarvexVst& p) { return p.engine().sideGain; }, -0.5},
+        {Param::VortanPhazorMix, 0.75f, "middle gain", [](TarvexVst& p) { return p.engine().middleGain; }, 0.5},
+        {Param::VortanPhazorMix, 0.75f, "side gain", [](TarvexVst& p) { return p.engine().sideGain; }, 0.5},
+        {Param::ChorusDepth, 1.0f, "chorus depth", [](TarvexVst& p) { return p.engine().chorus.depth(); }, 22050},
+        {Param::ChorusDepth, 1.0f, "chorus centre", [](TarvexVst& p) { return p.engine().chorus.centre(); }, 22490},
+        {Param::ChorusDepth, 0.0f, "chorus depth", [](TarvexVst& p) { return p.engine().chorus.depth(); }, 4.41},
+        {Param::ChorusSpeed, 1.0f, "chorus step", [](TarvexVst& p) { return p.engine().chorus.phaseStep(); },
          2 * std::numbers::pi * 20 / kFs},
-        {134, 0.0f, "chorus step", [](TarvexVst& p) { return p.engine().chorus.phaseStep(); },
+        {Param::ChorusSpeed, 0.0f, "chorus step", [](TarvexVst& p) { return p.engine().chorus.phaseStep(); },
          2 * std::numbers::pi * 0.02 / kFs},
-        {136, 0.0f, "transpose", [](TarvexVst& p) { return p.engine().keyboard.transpose(); }, -24},
-        {136, 1.0f, "transpose", [](TarvexVst& p) { return p.engine().keyboard.transpose(); }, 24},
-        {137, choiceValue(5, 12), "bend range",
+        {Param::Transpose, 0.0f, "transpose", [](TarvexVst& p) { return p.engine().keyboard.transpose(); }, -24},
+        {Param::Transpose, 1.0f, "transpose", [](TarvexVst& p) { return p.engine().keyboard.transpose(); }, 24},
+        {Param::BendRange, choiceValue(5, 12), "bend range",
          [](TarvexVst& p) { return double(p.engine().keyboard.bendRange()); }, 5},
-        {138, choiceValue(2, 3), "keyboard mode",
+        {Param::KeyboardMode, choiceValue(2, 3), "keyboard mode",
          [](TarvexVst& p) { return double(p.engine().keyboard.keyboardMode()); }, 2},
-        {139, 1.0f, "mangler type", [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 20},
-        {139, choiceValue(7, 20), "mangler type",
+        {Param::SpectralMangler, 1.0f, "mangler type",
+         [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 20},
+        {Param::SpectralMangler, choiceValue(7, 20), "mangler type",
          [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 7},
-        {139, 0.0f, "mangler type", [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 0},
-        {141, choiceValue(74, 127), "controller 2",
+        {Param::SpectralMangler, 0.0f, "mangler type",
+         [](TarvexVst& p) { return double(manglerType(p.engine().mangler)); }, 0},
+        {Param::MidiController2, choiceValue(74, 127), "controller 2",
          [](TarvexVst& p) { return double(p.controllerNumber(2)); }, 74},
-        {140, 0.0f, "controller 1", [](TarvexVst& p) { return double(p.controllerNumber(1)); }, 0},
-        {143, 1.0f, "controller 4", [](TarvexVst& p) { return double(p.controllerNumber(4)); }, 127},
+        {Param::MidiController1, 0.0f, "controller 1", [](TarvexVst& p) { return double(p.controllerNumber(1)); }, 0},
+        {Param::MidiController4, 1.0f, "controller 4", [](TarvexVst& p) { return double(p.controllerNumber(4)); }, 127},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "parameter " << c.index << " at " << c.x << ": " << c.quantity);
@@ -326,7 +335,7 @@ TEST_F(LawTest, KeyboardModeChangeSilencesTheVoicesOfTheOldModeAtOnce) {
     for (int key : {40, 60, 90}) send({{0, midi::kNoteOn, key, 100}});
     render(64);
     ASSERT_EQ(engine().activeVoiceCount(), 3);
-    plugin->setParameter(138, choiceValue(static_cast<int32_t>(KeyboardMode::Mono), 3));
+    plugin->setParameter(Param::KeyboardMode, choiceValue(static_cast<int32_t>(KeyboardMode::Mono), 3));
     render(1);
     EXPECT_EQ(engine().keyboard.keyboardMode(), static_cast<int32_t>(KeyboardMode::Mono));
     for (int key : {40, 60, 90}) {
@@ -390,20 +399,20 @@ TEST_F(LawTest, DefaultProgramShowsTheTextOfEveryParameter) {
 
 TEST_F(LawTest, AmountTextFollowsASourceChangeOnlyAtItsNextChangeOrASwitch) {
     // Vortan 1 Pitch 1st: "Pitch" at 1.0 reads as a share of the key pitch.
-    ASSERT_EQ(displayOf(*plugin, 28), "100.0%");
-    plugin->setParameter(30, choiceValue(static_cast<int32_t>(ModSource::Base), 7));
-    EXPECT_EQ(displayOf(*plugin, 30), "Base");
-    EXPECT_EQ(displayOf(*plugin, 28), "100.0%");  // not rewritten by the source change
+    ASSERT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.0%");
+    plugin->setParameter(Param::Vortan1Pitch1Source, choiceValue(static_cast<int32_t>(ModSource::Base), 7));
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1Source), "Base");
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.0%");  // not rewritten by the source change
     render(1);
-    EXPECT_EQ(displayOf(*plugin, 28), "100.0%");  // nor by the audio side taking it
-    plugin->setParameter(28, 1.0f);
-    EXPECT_EQ(displayOf(*plugin, 28), "100.00smi");
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.0%");  // nor by the audio side taking it
+    plugin->setParameter(Param::Vortan1Pitch1, 1.0f);
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.00smi");
 
     // Back to "Pitch": the text stays in semitones until the program is switched.
-    plugin->setParameter(30, choiceValue(static_cast<int32_t>(ModSource::Pitch), 7));
-    EXPECT_EQ(displayOf(*plugin, 28), "100.00smi");
+    plugin->setParameter(Param::Vortan1Pitch1Source, choiceValue(static_cast<int32_t>(ModSource::Pitch), 7));
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.00smi");
     plugin->setProgram(0);
-    EXPECT_EQ(displayOf(*plugin, 28), "100.0%");
+    EXPECT_EQ(displayOf(*plugin, Param::Vortan1Pitch1), "100.0%");
 }
 
 // ---- Sample rate ------------------------------------------------------------
@@ -453,7 +462,7 @@ TEST_F(LawTest, RateLawsHoldAndDcBlockerFollowANewSampleRate) {
     EXPECT_EQ(engine().dcFilterCoefficient, 20 / kNewRate);
     EXPECT_EQ(engine().dcFilterRetain, 1 - 20 / kNewRate);
     // A later change computes with the new rate as well.
-    plugin->setParameter(132, 1.0f);
+    plugin->setParameter(Param::ChorusDepth, 1.0f);
     renderThroughGlide();
     EXPECT_NEAR(engine().chorus.depth(), 0.5 * kNewRate, 1e-9);
 }

@@ -82,7 +82,7 @@ TEST_F(MidiIntakeTest, EveryChannelPlays) {
 }
 
 TEST_F(MidiIntakeTest, ControllerSetsTheOffsetsOfItsSlotAtEachDepth) {
-    plugin->setParameter(141, choiceValue(74, 127));  // "MIDI Controller 2" answers controller 74
+    plugin->setParameter(Param::MidiController2, choiceValue(74, 127));  // "MIDI Controller 2" answers controller 74
     render(1);
     struct Case {
         int number;
@@ -129,7 +129,7 @@ TEST_F(MidiIntakeTest, AllNotesOffReleasesAndAllSoundOffSilencesOnEveryChannel) 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "controller " << c.number << " on channel " << c.channel
                                         << (c.assigned ? ", assigned" : ""));
-        plugin->setParameter(141, choiceValue(c.assigned ? c.number : 17, 127));
+        plugin->setParameter(Param::MidiController2, choiceValue(c.assigned ? c.number : 17, 127));
         settle();
         send({{0, kControlChange | c.channel, c.number, 100}});
         render(1);
@@ -167,8 +167,8 @@ TEST_F(MidiIntakeTest, AllNotesOffReleasesAndAllSoundOffSilencesOnEveryChannel) 
 }
 
 TEST_F(MidiIntakeTest, ModWheelAtFullMovesItsParameterAcrossTheWholeWindow) {
-    plugin->setParameter(126, 0.5f);
-    plugin->setParameter(127, choiceValue(1, 15));  // Detune MIDI: "100% Mod. Wheel"
+    plugin->setParameter(Param::Detune, 0.5f);
+    plugin->setParameter(Param::DetuneMidi, choiceValue(1, 15));  // Detune MIDI: "100% Mod. Wheel"
     render(1);
     send({{0, kControlChange, midi::kModulationWheel, 127}});
     renderThroughGlide();
@@ -195,9 +195,9 @@ TEST_F(MidiIntakeTest, LearningTakesAControllerThatMovesMoreThan20Steps) {
     EXPECT_EQ(plugin->controllerNumber(2), 40);
     EXPECT_EQ(plugin->controllerOffsets()[3], 1.0);
     EXPECT_EQ(plugin->currentRecord().midiController[1], 40);
-    EXPECT_FLOAT_EQ(plugin->getParameter(141), 40.0f / 127);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::MidiController2), 40.0f / 127);
     char text[kDisplayTextSize] = {};
-    plugin->getParameterDisplay(141, text);
+    plugin->getParameterDisplay(Param::MidiController2, text);
     EXPECT_STREQ(text, "#40");
 }
 
@@ -232,7 +232,7 @@ TEST_F(MidiIntakeTest, PitchBendSpansTheBendRange) {
     EXPECT_NEAR(cases[2].semitones / 12, 0.99987793, 1e-8);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " " << c.high << " range " << c.range);
-        plugin->setParameter(137, choiceValue(c.range, 12));
+        plugin->setParameter(Param::BendRange, choiceValue(c.range, 12));
         render(1);
         send({{0, kPitchBend | 5, c.low, c.high}});
         render(1);

@@ -55,12 +55,34 @@ TEST(ParameterTable, OrdersArePermutationsAndSourcesComeBeforeAmounts) {
     };
     for (const ParameterSpec& p : kParameterTable) {
         if (p.field.member != FieldMember::Amount) continue;
-        EXPECT_EQ(kParameterTable[p.index + 2].field.member, FieldMember::Source);
-        EXPECT_LT(position(p.index + 2), position(p.index)) << p.index;
+        const int32_t source = slotSourceParameter(p.index);
+        ASSERT_GE(source, 0) << p.index;
+        EXPECT_LT(position(source), position(p.index)) << p.index;
     }
-    EXPECT_EQ(kCreationOrder[1], 4);
-    EXPECT_EQ(kCreationOrder[128], 132);
-    EXPECT_EQ(kApplyOrder[28], 30);
+    EXPECT_EQ(kCreationOrder[1], Param::Env1AttackMidi);
+    EXPECT_EQ(kCreationOrder[128], Param::ChorusDepth);
+    EXPECT_EQ(kApplyOrder[28], Param::Vortan1Pitch1Source);
+}
+
+TEST(ParameterTable, EachSlotAmountFindsTheSourceOfItsOwnSlot) {
+    int amounts = 0;
+    for (const ParameterSpec& p : kParameterTable) {
+        const int32_t source = slotSourceParameter(p.index);
+        if (p.field.member != FieldMember::Amount) {
+            EXPECT_EQ(source, -1) << p.index;
+            continue;
+        }
+        ++amounts;
+        ASSERT_GE(source, 0) << p.index;
+        const ParameterSpec& row = kParameterTable[source];
+        EXPECT_EQ(row.field.member, FieldMember::Source) << p.index;
+        EXPECT_EQ(row.field.unit, p.field.unit) << p.index;
+        EXPECT_EQ(row.field.slot, p.field.slot) << p.index;
+    }
+    EXPECT_EQ(amounts, 32);
+    EXPECT_EQ(slotSourceParameter(Param::Panner2), Param::Panner2Source);
+    EXPECT_EQ(slotSourceParameter(-1), -1);
+    EXPECT_EQ(slotSourceParameter(kParameterCount), -1);
 }
 
 TEST(ParameterTable, EveryIndexIsBoundToOneFieldOfItsType) {
@@ -85,17 +107,17 @@ TEST(ParameterTable, EveryIndexIsBoundToOneFieldOfItsType) {
 
 TEST(ParameterTable, BindingsReachTheNamedFields) {
     ProgramRecord r;
-    EXPECT_EQ(valueField(r, 0), &r.envelope[0].attack);
-    EXPECT_EQ(choiceField(r, 15), &r.envelope[1].releaseMidi);
-    EXPECT_EQ(valueField(r, 23), &r.lfo[1].fadeIn);
-    EXPECT_EQ(choiceField(r, 27), &r.lfo[1].mode);
-    EXPECT_EQ(valueField(r, 34), &r.vortanPitch[0].slot[2].amount);
-    EXPECT_EQ(choiceField(r, 57), &r.formantPitch.slot[0].source);
-    EXPECT_EQ(choiceField(r, 98), &r.vortanAmplitude[1].slot[2].midiDepth);
-    EXPECT_EQ(valueField(r, 121), &r.panner.slot[1].amount);
-    EXPECT_EQ(valueField(r, 130), &r.vortanPhazorMix);
-    EXPECT_EQ(choiceField(r, 136), &r.transpose);
-    EXPECT_EQ(choiceField(r, 143), &r.midiController[3]);
+    EXPECT_EQ(valueField(r, Param::Env1Attack), &r.envelope[0].attack);
+    EXPECT_EQ(choiceField(r, Param::Env2ReleaseMidi), &r.envelope[1].releaseMidi);
+    EXPECT_EQ(valueField(r, Param::Lfo2FadeIn), &r.lfo[1].fadeIn);
+    EXPECT_EQ(choiceField(r, Param::Lfo2Mode), &r.lfo[1].mode);
+    EXPECT_EQ(valueField(r, Param::Vortan1Pitch3), &r.vortanPitch[0].slot[2].amount);
+    EXPECT_EQ(choiceField(r, Param::FormantPitch1Source), &r.formantPitch.slot[0].source);
+    EXPECT_EQ(choiceField(r, Param::Vortan2Amplitude3Midi), &r.vortanAmplitude[1].slot[2].midiDepth);
+    EXPECT_EQ(valueField(r, Param::Panner2), &r.panner.slot[1].amount);
+    EXPECT_EQ(valueField(r, Param::VortanPhazorMix), &r.vortanPhazorMix);
+    EXPECT_EQ(choiceField(r, Param::Transpose), &r.transpose);
+    EXPECT_EQ(choiceField(r, Param::MidiController4), &r.midiController[3]);
 }
 
 }  // namespace

@@ -35,8 +35,10 @@ TEST_F(ParameterBehaviour, ChoiceNormalisationTruncatesAndReadsBack) {
         float x;
         int32_t choice;
     } cases[] = {
-        {20, 1.0f, 4}, {20, 0.79f, 3}, {20, 0.0f, 0}, {136, 0.5f, 24}, {136, 1.0f, 48},
-        {4, 1.0f, 15}, {4, 0.0625f, 0}, {139, 1.0f, 20}, {140, 74.0f / 127, 74},
+        {Param::Lfo1Waveform, 1.0f, 4}, {Param::Lfo1Waveform, 0.79f, 3}, {Param::Lfo1Waveform, 0.0f, 0},
+        {Param::Transpose, 0.5f, 24}, {Param::Transpose, 1.0f, 48},
+        {Param::Env1AttackMidi, 1.0f, 15}, {Param::Env1AttackMidi, 0.0625f, 0}, {Param::SpectralMangler, 1.0f, 20},
+        {Param::MidiController1, 74.0f / 127, 74},
     };
     for (const Case& c : cases) {
         param(c.index).setNormalized(c.x);
@@ -45,8 +47,8 @@ TEST_F(ParameterBehaviour, ChoiceNormalisationTruncatesAndReadsBack) {
 }
 
 TEST_F(ParameterBehaviour, GlideEndsExactlyOnTargetAfter20000Samples) {
-    ParameterX& d = param(126);
-    plugin->setParameter(126, 1.0f);
+    ParameterX& d = param(Param::Detune);
+    plugin->setParameter(Param::Detune, 1.0f);
     render(1);  // takes the change and glides one sample
     EXPECT_EQ(d.glideCountdown, kGlideSamples - 1);
     EXPECT_DOUBLE_EQ(d.current, 0.5 + 0.5 * kGlideFraction);
@@ -59,11 +61,11 @@ TEST_F(ParameterBehaviour, GlideEndsExactlyOnTargetAfter20000Samples) {
 }
 
 TEST_F(ParameterBehaviour, NewChangeRestartsTheGlideFromWhereItIs) {
-    ParameterX& d = param(126);
-    plugin->setParameter(126, 1.0f);
+    ParameterX& d = param(Param::Detune);
+    plugin->setParameter(Param::Detune, 1.0f);
     render(100);
     const double reached = d.current;
-    plugin->setParameter(126, 0.0f);
+    plugin->setParameter(Param::Detune, 0.0f);
     render(1);
     EXPECT_EQ(d.glideCountdown, kGlideSamples - 1);
     EXPECT_DOUBLE_EQ(d.current, reached + (0.0 - reached) * kGlideFraction);
@@ -83,9 +85,9 @@ TEST_F(ParameterBehaviour, ControllerWindowIsCentredOnTheKnobInsideZeroToOne) {
         {0.2f, 1, 1.0, 64, 64.0 / 127}, {0.95f, 2, 1.0, 64, 64.0 / 127},  // full width: knob ignored
     };
     for (const Case& c : cases) {
-        plugin->setParameter(0, c.knob);
+        plugin->setParameter(Param::Env1Attack, c.knob);
         followController(0, c.depth, c.width, c.controller);
-        ParameterX& d = param(0);
+        ParameterX& d = param(Param::Env1Attack);
         EXPECT_TRUE(d.followsController);
         EXPECT_NEAR(d.target, c.effective, 1e-6) << c.knob << " " << c.controller;
         settle(d);
@@ -97,54 +99,54 @@ TEST_F(ParameterBehaviour, ControllerWindowIsCentredOnTheKnobInsideZeroToOne) {
 }
 
 TEST_F(ParameterBehaviour, OnlyCompanionsOfTheMovedDepthFollow) {
-    plugin->setParameter(13, 2.0f / 15);   // Env 2 Decay MIDI: 100% MIDI Cont. 1
+    plugin->setParameter(Param::Env2DecayMidi, 2.0f / 15);   // Env 2 Decay MIDI: 100% MIDI Cont. 1
     followController(1, 6, 0.5, 100);      // Env 1 Decay on 50% Mod. Wheel
-    EXPECT_TRUE(param(1).followsController);
-    EXPECT_FALSE(param(9).followsController);  // its companion holds 100% MIDI Cont. 1
+    EXPECT_TRUE(param(Param::Env1Decay).followsController);
+    EXPECT_FALSE(param(Param::Env2Decay).followsController);  // its companion holds 100% MIDI Cont. 1
     plugin->controllerOffsets()[2] = 0.5;
     plugin->applyControllerWindows(1 << 2);
-    EXPECT_TRUE(param(9).followsController);
+    EXPECT_TRUE(param(Param::Env2Decay).followsController);
 }
 
 TEST_F(ParameterBehaviour, MovingTheKnobStopsFollowing) {
     followController(2, 1, 1.0, 127);
-    ASSERT_TRUE(param(2).followsController);
-    plugin->setParameter(2, 0.3f);
+    ASSERT_TRUE(param(Param::Env1Sustain).followsController);
+    plugin->setParameter(Param::Env1Sustain, 0.3f);
     render(1);
-    EXPECT_FALSE(param(2).followsController);
-    EXPECT_DOUBLE_EQ(param(2).target, static_cast<double>(0.3f));
+    EXPECT_FALSE(param(Param::Env1Sustain).followsController);
+    EXPECT_DOUBLE_EQ(param(Param::Env1Sustain).target, static_cast<double>(0.3f));
 }
 
 TEST_F(ParameterBehaviour, CompanionToNoneLeavesMasterWhereItIs) {
-    plugin->setParameter(3, 0.5f);
+    plugin->setParameter(Param::Env1Release, 0.5f);
     followController(3, 1, 1.0, 127);
-    settle(param(3));
-    plugin->setParameter(7, 0.0f);  // "None"
+    settle(param(Param::Env1Release));
+    plugin->setParameter(Param::Env1ReleaseMidi, 0.0f);  // "None"
     render(1);
-    EXPECT_TRUE(param(3).followsController);
-    EXPECT_EQ(param(3).target, 1.0);
+    EXPECT_TRUE(param(Param::Env1Release).followsController);
+    EXPECT_EQ(param(Param::Env1Release).target, 1.0);
     // Until the controllers are released.
     plugin->releaseControllerWindows();
-    EXPECT_FALSE(param(3).followsController);
-    EXPECT_DOUBLE_EQ(param(3).target, 0.5);
-    EXPECT_EQ(param(3).glideCountdown, kGlideSamples);
+    EXPECT_FALSE(param(Param::Env1Release).followsController);
+    EXPECT_DOUBLE_EQ(param(Param::Env1Release).target, 0.5);
+    EXPECT_EQ(param(Param::Env1Release).glideCountdown, kGlideSamples);
 }
 
 TEST_F(ParameterBehaviour, EditorChangesReachTheRecordAndTheHost) {
-    param(126).setFromEditor(0.75);
+    param(Param::Detune).setFromEditor(0.75);
     EXPECT_EQ(plugin->currentRecord().detune, 0.75);
-    EXPECT_EQ(param(126).value, 0.75);
+    EXPECT_EQ(param(Param::Detune).value, 0.75);
     EXPECT_TRUE(plugin->isProgramEdited());
-    param(141).setChoiceFromEditor(74);
+    param(Param::MidiController2).setChoiceFromEditor(74);
     EXPECT_EQ(plugin->currentRecord().midiController[1], 74);
-    EXPECT_EQ(param(141).choice, 74);
+    EXPECT_EQ(param(Param::MidiController2).choice, 74);
 }
 
 TEST_F(ParameterBehaviour, HostValuesAreIgnoredWhileTheEditorHoldsTheParameter) {
-    param(126).acceptHostChanges = false;
-    plugin->setParameter(126, 0.9f);
-    EXPECT_EQ(param(126).value, 0.5);
-    param(126).acceptHostChanges = true;
+    param(Param::Detune).acceptHostChanges = false;
+    plugin->setParameter(Param::Detune, 0.9f);
+    EXPECT_EQ(param(Param::Detune).value, 0.5);
+    param(Param::Detune).acceptHostChanges = true;
 }
 
 }  // namespace

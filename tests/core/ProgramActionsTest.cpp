@@ -65,7 +65,9 @@ protected:
         fs::remove_all(folder);
     }
     // A change of the detune: a set that leaves the value as it is would be no edit.
-    void edit() { plugin->setParameter(126, plugin->getParameter(126) == 0.9f ? 0.8f : 0.9f); }
+    void edit() {
+        plugin->setParameter(Param::Detune, plugin->getParameter(Param::Detune) == 0.9f ? 0.8f : 0.9f);
+    }
     fs::path folder;
     ScriptedPlatform platform;
     std::unique_ptr<TarvexVst> plugin;
@@ -83,7 +85,7 @@ TEST_F(ProgramActions, ConfirmationOnlyWhenEditedAndCancelChangesNothing) {
     EXPECT_EQ(platform.questions[0], "Program Edited: Lose current edit?");
     EXPECT_EQ(plugin->currentProgramIndex(), 3);
     EXPECT_TRUE(plugin->isProgramEdited());
-    EXPECT_FLOAT_EQ(plugin->getParameter(126), 0.9f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Detune), 0.9f);
 
     platform.confirmAnswers = {false};
     plugin->loadPatchFromFile();
@@ -104,7 +106,7 @@ TEST_F(ProgramActions, ChoosingTheEditedProgramAgainRevertsIt) {
     platform.confirmAnswers = {true};
     plugin->selectProgramFromEditor(6);
     plugin->setProgram(5);  // the host's switch keeps the edit
-    EXPECT_FLOAT_EQ(plugin->getParameter(126), 0.9f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Detune), 0.9f);
     plugin->selectProgramFromEditor(6);
     plugin->selectProgramFromEditor(5);
     EXPECT_EQ(plugin->working()[5].detune, stored);
@@ -113,8 +115,8 @@ TEST_F(ProgramActions, ChoosingTheEditedProgramAgainRevertsIt) {
 TEST_F(ProgramActions, SavedPatchLoadsBackEveryField) {
     const fs::path patch = folder / "saved.ppp";
     plugin->selectProgramFromEditor(0);
-    plugin->setParameter(0, 0.123456f);
-    plugin->setParameter(138, 1.0f);
+    plugin->setParameter(Param::Env1Attack, 0.123456f);
+    plugin->setParameter(Param::KeyboardMode, 1.0f);
     plugin->setProgramName("my patch");
     platform.filePaths = {patch.string()};
     plugin->savePatchToFile();
@@ -140,7 +142,7 @@ TEST_F(ProgramActions, SavedPatchLoadsBackEveryField) {
     EXPECT_STREQ(loaded.name, "my patch");
     EXPECT_NEAR(loaded.envelope[0].attack, saved.envelope[0].attack, 5e-7);
     EXPECT_EQ(loaded.keyboardMode, 3);
-    EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.123456f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Env1Attack), 0.123456f);
     // Only the working bank changed.
     EXPECT_STRNE(plugin->stored()[7].name, "my patch");
 }
@@ -159,20 +161,20 @@ TEST_F(ProgramActions, UnreadablePatchChangesNothing) {
     platform.filePaths = {(folder / "missing.ppp").string()};
     plugin->loadPatchFromFile();
     EXPECT_TRUE(plugin->isProgramEdited());
-    EXPECT_FLOAT_EQ(plugin->getParameter(126), 0.9f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Detune), 0.9f);
 }
 
 TEST_F(ProgramActions, ClipboardCopiesWholeRecords) {
     EXPECT_FALSE(plugin->isClipboardFull());
     plugin->loadFromClipboard();  // nothing copied yet: nothing happens
     plugin->selectProgramFromEditor(9);
-    plugin->setParameter(2, 0.25f);
+    plugin->setParameter(Param::Env1Sustain, 0.25f);
     plugin->copyToClipboard();
     EXPECT_TRUE(plugin->isClipboardFull());
     plugin->setProgram(10);
     plugin->loadFromClipboard();
     EXPECT_STREQ(plugin->currentRecord().name, plugin->working()[9].name);
-    EXPECT_FLOAT_EQ(plugin->getParameter(2), 0.25f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Env1Sustain), 0.25f);
     EXPECT_FALSE(plugin->isProgramEdited());
     EXPECT_EQ(plugin->currentProgramIndex(), 10);
 }
@@ -191,7 +193,7 @@ TEST_F(ProgramActions, StoreWritesOnlyItsProgramIntoTheUserBank) {
 
     platform.confirmAnswers = {true};
     plugin->selectProgramFromEditor(130);
-    plugin->setParameter(134, 0.75f);
+    plugin->setParameter(Param::ChorusSpeed, 0.75f);
     plugin->setProgramName("stored here");
     plugin->storeToProgram();
     EXPECT_FALSE(plugin->isProgramEdited());

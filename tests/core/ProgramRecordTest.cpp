@@ -72,7 +72,7 @@ using ProgramSwitchTest = PluginObjectTest;
 
 TEST_F(ProgramSwitchTest, StoringMarksEditedEvenWithoutAField) {
     EXPECT_FALSE(plugin->isProgramEdited());
-    storeValue(plugin->currentRecord(), 140, 0.5);  // a choice index has no value field
+    storeValue(plugin->currentRecord(), Param::MidiController1, 0.5);  // a choice index has no value field
     EXPECT_TRUE(plugin->isProgramEdited());
     EXPECT_EQ(plugin->currentRecord().midiController[0], 16);
     plugin->setProgram(3);
@@ -83,21 +83,22 @@ TEST_F(ProgramSwitchTest, StoringMarksEditedEvenWithoutAField) {
 
 TEST_F(ProgramSwitchTest, EditsStayInTheWorkingBankAcrossSwitches) {
     plugin->setProgram(5);
-    plugin->setParameter(0, 0.75f);
-    plugin->setParameter(138, 1.0f);
+    plugin->setParameter(Param::Env1Attack, 0.75f);
+    plugin->setParameter(Param::KeyboardMode, 1.0f);
     EXPECT_TRUE(plugin->isProgramEdited());
     plugin->setProgram(6);
-    EXPECT_FLOAT_EQ(plugin->getParameter(0), static_cast<float>(plugin->working()[6].envelope[0].attack.load()));
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Env1Attack),
+                    static_cast<float>(plugin->working()[6].envelope[0].attack.load()));
     plugin->setProgram(5);
     EXPECT_FALSE(plugin->isProgramEdited());
-    EXPECT_FLOAT_EQ(plugin->getParameter(0), 0.75f);
-    EXPECT_FLOAT_EQ(plugin->getParameter(138), 1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Env1Attack), 0.75f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::KeyboardMode), 1.0f);
     EXPECT_EQ(plugin->working()[5].keyboardMode, 3);
 }
 
 TEST_F(ProgramSwitchTest, HostChangesWriteOnlyTheWorkingRecord) {
     plugin->setProgram(200);
-    plugin->setParameter(126, 0.25f);
+    plugin->setParameter(Param::Detune, 0.25f);
     EXPECT_EQ(plugin->working()[200].detune, 0.25);
     EXPECT_EQ(plugin->stored()[200].detune, 0.5);
     EXPECT_EQ(plugin->working()[199].detune, 0.5);
@@ -131,18 +132,18 @@ TEST_F(ProgramSwitchTest, AfterASwitchEveryParameterMatchesTheRecordAndFollowsNo
     target.detuneMidi = 6;
     passResetBlock();
     // Make the detune follow the mod wheel before switching away.
-    plugin->setParameter(127, 6.0f / 15);
+    plugin->setParameter(Param::DetuneMidi, 6.0f / 15);
     render(1);
     plugin->controllerOffsets()[6] = 0.25;
     plugin->applyControllerWindows(1 << 6);
-    ASSERT_TRUE(param(126).followsController);
+    ASSERT_TRUE(param(Param::Detune).followsController);
 
     plugin->setProgram(9);
     render(1);
-    EXPECT_FLOAT_EQ(plugin->getParameter(10), 0.125f);
-    EXPECT_FLOAT_EQ(plugin->getParameter(20), 1.0f);
-    EXPECT_FLOAT_EQ(plugin->getParameter(136), 36.0f / 48);
-    EXPECT_FLOAT_EQ(plugin->getParameter(127), 6.0f / 15);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Env2Sustain), 0.125f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Lfo1Waveform), 1.0f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::Transpose), 36.0f / 48);
+    EXPECT_FLOAT_EQ(plugin->getParameter(Param::DetuneMidi), 6.0f / 15);
     for (ParameterX* d = plugin->firstParameter(); d != nullptr; d = d->next) {
         EXPECT_FALSE(d->followsController) << d->index;
         EXPECT_EQ(d->glideCountdown, 0) << d->index;
@@ -180,7 +181,7 @@ TEST_F(ProgramSwitchTest, WritingBackWhatTheHostReadChangesNothing) {
     plugin->setProgram(140);
     for (int32_t i = 0; i < kParameterCount; ++i) plugin->setParameter(i, plugin->getParameter(i));
     EXPECT_EQ(odd.detune, 0.594981);
-    EXPECT_EQ(param(126).value, 0.594981);
+    EXPECT_EQ(param(Param::Detune).value, 0.594981);
     EXPECT_EQ(odd.keyboardMode, -2);
 }
 

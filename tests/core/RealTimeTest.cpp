@@ -40,12 +40,12 @@ namespace {
 class RealTime : public PluginObjectTest {
 protected:
     void makeAudible() {
-        plugin->setParameter(48, 3.0f / 7);  // Vortan 1 Amplitude 1st Src: Envelope 1
-        plugin->setParameter(46, 1.0f);
-        plugin->setParameter(64 + 2, 4.0f / 7);  // Formant Amplitude 1st Src: Envelope 2
-        plugin->setParameter(64, 0.8f);
-        plugin->setParameter(130, 0.6f);         // some phazor
-        plugin->setParameter(139, 0.5f);         // a mangler type
+        plugin->setParameter(Param::Vortan1Amplitude1Source, 3.0f / 7);  // Envelope 1
+        plugin->setParameter(Param::Vortan1Amplitude1, 1.0f);
+        plugin->setParameter(Param::FormantAmplitude1Source, 4.0f / 7);  // Envelope 2
+        plugin->setParameter(Param::FormantAmplitude1, 0.8f);
+        plugin->setParameter(Param::VortanPhazorMix, 0.6f);  // some phazor
+        plugin->setParameter(Param::SpectralMangler, 0.5f);  // a mangler type
     }
     void send(const std::vector<vst::VstMidiEvent>& events) {
         std::vector<const void*> pointers;
@@ -77,7 +77,7 @@ TEST_F(RealTime, RenderingAndEventsAllocateNothing) {
     chord.push_back(vst::midiEvent(20, midi::kPitchBend, 0, 80));
     send(chord);
     for (int block = 0; block < 40; ++block) {
-        if (block == 10) plugin->setParameter(126, 0.2f);  // a glide
+        if (block == 10) plugin->setParameter(Param::Detune, 0.2f);  // a glide
         if (block == 20) send({vst::midiEvent(0, midi::kNoteOff, 40, 0), vst::midiEvent(5, midi::kNoteOn, 41, 0)});
         renderCounted(block % 2 == 0 ? 512 : 77);
     }
@@ -112,12 +112,15 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
             key = key == 90 ? 30 : key + 1;
         }
     });
+    std::vector<int32_t> sources;  // every slot's source parameter
+    for (const ParameterSpec& p : kParameterTable)
+        if (p.field.member == FieldMember::Source) sources.push_back(p.index);
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {
         switch (round % 4) {
             case 0: plugin->setProgram(static_cast<int32_t>(random() % 16) * 17); break;
             case 1: plugin->setParameter(static_cast<int32_t>(random() % kParameterCount), (random() % 1000) / 999.0f); break;
-            case 2: plugin->setParameter(30 + 3 * static_cast<int32_t>(random() % 30), (random() % 8) / 7.0f); break;
+            case 2: plugin->setParameter(sources[random() % sources.size()], (random() % 8) / 7.0f); break;
             default: {
                 char text[kDisplayTextSize];
                 plugin->getParameterDisplay(static_cast<int32_t>(random() % kParameterCount), text);

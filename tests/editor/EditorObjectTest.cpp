@@ -174,7 +174,7 @@ TEST_F(EditorTest, ProgramActionsAskTheirQuestionsThroughTheToolkit) {
     layer.queueFileResult({FileSelectStatus::Chosen, path});
     plugin->savePatchToFile();
 
-    plugin->setParameter(0, 0.25f);
+    plugin->setParameter(Param::Env1Attack, 0.25f);
     ASSERT_TRUE(plugin->isProgramEdited());
     layer.queueConfirmAnswer(true);
     layer.queueFileResult({FileSelectStatus::Chosen, path});

@@ -85,7 +85,7 @@ TEST_F(ProgramBrowserTest, StripShowsBankNumberEditMarkAndName) {
 
 TEST_F(ProgramBrowserTest, AnEditShowsTheMarkAndAProgramChangeClearsIt) {
     open();
-    plugin->parameter(0)->setFromEditor(0.35);  // what turning a knob does
+    plugin->parameter(Param::Env1Attack)->setFromEditor(0.35);  // what turning a knob does
     editor().idle();
     EXPECT_TRUE(stripShows(kBrowserNormalBitmapId, "Bank: A   Program: 1 *", "'formant bass'"));
     // A host's program change shows at the next idle.
@@ -208,8 +208,8 @@ TEST_F(ProgramBrowserTest, ClosingTheWindowDuringAnEditDropsIt) {
 
 TEST_F(ProgramBrowserTest, ChoosingAProgramAsksBeforeAnEditIsLost) {
     open();
-    const double stored = plugin->parameter(0)->value;
-    plugin->parameter(0)->setFromEditor(0.35);
+    const double stored = plugin->parameter(Param::Env1Attack)->value;
+    plugin->parameter(Param::Env1Attack)->setFromEditor(0.35);
     editor().idle();
 
     openProgramMenu();
@@ -229,10 +229,10 @@ TEST_F(ProgramBrowserTest, ChoosingAProgramAsksBeforeAnEditIsLost) {
     EXPECT_EQ(layer.questions().size(), 2u);
     EXPECT_EQ(plugin->currentProgramIndex(), 0);
     EXPECT_FALSE(plugin->isProgramEdited());
-    EXPECT_DOUBLE_EQ(plugin->parameter(0)->value, stored);
+    EXPECT_DOUBLE_EQ(plugin->parameter(Param::Env1Attack)->value, stored);
     EXPECT_TRUE(stripShows(kBrowserNormalBitmapId, "Bank: A   Program: 1  ", "'formant bass'"));
 
-    plugin->parameter(0)->setFromEditor(0.35);
+    plugin->parameter(Param::Env1Attack)->setFromEditor(0.35);
     layer.queueConfirmAnswer(true);
     openProgramMenu();
     chooseFromMenu(0, 3);

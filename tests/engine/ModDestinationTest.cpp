@@ -6,8 +6,12 @@
 
 #include <initializer_list>
 
+#include "engine/ReferenceEvaluator.h"
+
 namespace vortan {
 namespace {
+
+using test::evaluateDestination;
 
 constexpr ModDestinationKind kAdditiveKinds[] = {
     ModDestinationKind::VortanPitch, ModDestinationKind::VortanSpectrum, ModDestinationKind::FormantPitch,

@@ -5,9 +5,12 @@
 #include <random>
 
 #include "engine/ModMatrix.h"
+#include "engine/ReferenceEvaluator.h"
 
 namespace vortan {
 namespace {
+
+using test::evaluateDestination;
 
 TEST(ModMatrix, CompiledEvaluationEqualsSlotBySlotEvaluation) {
     ModMatrix matrix;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ParameterIndex.h"
 #include "host/PluginHost.h"
 
 namespace vortan::test {
@@ -141,7 +142,7 @@ TEST_F(EditorHost, ForwardedKeysEditTheProgramName) {
 
 TEST_F(EditorHost, AnEditedProgramIsChangedOnlyAfterOk) {
     ASSERT_EQ(dispatch(effEditOpen, 0, 0, nullptr), 1);
-    effect->setParameter(effect, 0, 0.35f);
+    effect->setParameter(effect, Param::Env1Attack, 0.35f);
     chooseProgram164();
     EXPECT_EQ(dispatch(effGetProgram), 0) << "no answer given: Cancel";
     EXPECT_EQ(request(kAnswer, nullptr, 1.0f), 1);

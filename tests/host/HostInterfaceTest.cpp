@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ParameterIndex.h"
 #include "host/PluginHost.h"
 
 namespace vortan::test {
@@ -157,9 +158,9 @@ TEST_F(PluginTest, HostValuesSelectChoicesAndReadBack) {
         effect->setParameter(effect, c.index, c.set);
         EXPECT_FLOAT_EQ(effect->getParameter(effect, c.index), c.expected) << c.index << " " << c.set;
     }
-    effect->setParameter(effect, 126, 0.3f);
-    effect->setParameter(effect, 126, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 126), 0.3f);
+    effect->setParameter(effect, Param::Detune, 0.3f);
+    effect->setParameter(effect, Param::Detune, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, Param::Detune), 0.3f);
 }
 
 TEST_F(PluginTest, EveryChoiceSurvivesAHostRoundTrip) {
@@ -176,14 +177,14 @@ TEST_F(PluginTest, EveryChoiceSurvivesAHostRoundTrip) {
 
 TEST_F(PluginTest, ParameterChangesStayWithTheirProgram) {
     dispatch(effSetProgram, 0, 6);
-    const float six = effect->getParameter(effect, 2);
+    const float six = effect->getParameter(effect, Param::Env1Sustain);
     dispatch(effSetProgram, 0, 5);
-    effect->setParameter(effect, 2, six == 0.9f ? 0.8f : 0.9f);
-    const float edited = effect->getParameter(effect, 2);
+    effect->setParameter(effect, Param::Env1Sustain, six == 0.9f ? 0.8f : 0.9f);
+    const float edited = effect->getParameter(effect, Param::Env1Sustain);
     dispatch(effSetProgram, 0, 6);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), six);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, Param::Env1Sustain), six);
     dispatch(effSetProgram, 0, 5);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), edited);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, Param::Env1Sustain), edited);
 }
 
 TEST_F(PluginTest, FirstBlockIsAResetBlockOfSilence) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ParameterIndex.h"
 #include "host/PluginHost.h"
 #include "engine/MidiMessage.h"
 
@@ -56,19 +57,19 @@ protected:
 // The default program has no amplitude routing; this gives Vortan 1 the
 // first envelope at full depth.
 void makeAudible(AEffect* effect) {
-    effect->setParameter(effect, 48, 3.0f / 7);  // Vortan 1 Amplitude 1st Src: Envelope 1
-    effect->setParameter(effect, 46, 1.0f);      // at +100 %
+    effect->setParameter(effect, Param::Vortan1Amplitude1Source, 3.0f / 7);  // Envelope 1
+    effect->setParameter(effect, Param::Vortan1Amplitude1, 1.0f);            // at +100 %
 }
 
 // On top of that an instant attack held at full level, the plain oscillator
 // path, no chorus and no mangler, so that a note sounds from its first sample.
 void makeImmediate(AEffect* effect) {
     makeAudible(effect);
-    effect->setParameter(effect, 0, 0.0f);    // Env 1 Attack: instant
-    effect->setParameter(effect, 2, 1.0f);    // Env 1 Sustain: full
-    effect->setParameter(effect, 130, 0.5f);  // Vortan Phazor Mix: the plain path only
-    effect->setParameter(effect, 128, 0.0f);  // Pan / Chorus Mix: fully dry
-    effect->setParameter(effect, 139, 0.0f);  // Spectral Mangler: none
+    effect->setParameter(effect, Param::Env1Attack, 0.0f);       // instant
+    effect->setParameter(effect, Param::Env1Sustain, 1.0f);      // full
+    effect->setParameter(effect, Param::VortanPhazorMix, 0.5f);  // the plain path only
+    effect->setParameter(effect, Param::PanChorusMix, 0.0f);     // fully dry
+    effect->setParameter(effect, Param::SpectralMangler, 0.0f);  // none
 }
 
 TEST_F(RenderTest, DefaultProgramPlaysANote) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "core/ParameterIndex.h"
 #include "core/vst/VstAbi.h"
 #include "storage/ProgramText.h"
 #include "tests/render/FakePlugin.h"
@@ -101,7 +102,7 @@ TEST_F(PatchFileOnDiskTest, FilesAreReadIntoADefaultRecord) {
     EXPECT_EQ(patch.name, "my patch");
     EXPECT_EQ(patch.values[0], 0.25f);           // Env 1 Attack, from the first program only
     EXPECT_EQ(patch.values[136], 36.0f / 48.0f);  // Transpose
-    EXPECT_EQ(patch.values[139], 7.0f / 20.0f);   // Spectral Mangler
+    EXPECT_EQ(patch.values[Param::SpectralMangler], 7.0f / 20.0f);
     ProgramRecord defaults;
     EXPECT_EQ(patch.values[137], patchFromRecord(defaults).values[137]);  // Bend Range had no line
 

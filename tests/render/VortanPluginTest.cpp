@@ -184,7 +184,8 @@ TEST(VortanPluginTest, PatchValuesAreKeptExactly) {
         ASSERT_EQ(patch.clampedCount, 0);
         PluginHost host(pluginPath(), 44100, 512);
         EXPECT_NO_THROW(applyPatch(host, 200, patch));
-        EXPECT_EQ(host.effect().getParameter(&host.effect(), 139), patch.values[139]);
+        EXPECT_EQ(host.effect().getParameter(&host.effect(), Param::SpectralMangler),
+                  patch.values[Param::SpectralMangler]);
     }
 }
 

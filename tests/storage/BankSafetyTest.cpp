@@ -80,8 +80,8 @@ public:
     }
     // The name of program position (0..127) in the file at path.
     static std::string programName(const fs::path& path, int position) {
-        auto run = std::make_unique<ProgramRecord[]>(kBankSize);
-        readProgramFile(path, run.get(), kBankSize);
+        auto run = std::make_unique<ProgramRecord[]>(kProgramsPerBank);
+        readProgramFile(path, run.get(), kProgramsPerBank);
         return run[position].name;
     }
     // Runs body in a child process in which file permissions hold (as the

@@ -30,7 +30,7 @@ class ProgramChunkTest : public ::testing::Test {
 protected:
     ProgramChunkTest() : stored(kProgramCount), working(kProgramCount) {
         loadFactoryPrograms(stored.data());
-        loadFactoryPrograms(stored.data() + kBankSize);
+        loadFactoryPrograms(stored.data() + kProgramsPerBank);
         working = stored;
         working[5].detune = 0.59498101472854614;  // a host's float, not six decimals
         working[200].setName("my own pad");

@@ -374,10 +374,6 @@ TEST(ProgramTextSources, CutLinesInPiecesOfAtMost99Characters) {
         TextLineSource text(c.text);
         EXPECT_EQ(piecesOf(text), c.pieces) << "text: " << c.text;
 
-        std::istringstream in(c.text);
-        StreamLineSource stream(in);
-        EXPECT_EQ(piecesOf(stream), c.pieces) << "stream: " << c.text;
-
         std::FILE* file = std::tmpfile();
         ASSERT_NE(file, nullptr);
         std::fwrite(c.text.data(), 1, c.text.size(), file);

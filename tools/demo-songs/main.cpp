@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/DemoSong.h"
 #include "tools/demo-songs/SongScore.h"
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using vortan::songs::Score;
 
-constexpr int kSongCount = 128;    // programs i and 128 + i share song i
-constexpr int kProgramCount = 256;
+constexpr int kSongCount = vortan::kDemoSongCount;
+constexpr int kProgramCount = vortan::kDemoProgramCount;
 constexpr int kNumberDigits = 3;   // score files are named NNN-name.txt
 constexpr int kBytesPerLine = 16;
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "storage/FactoryPrograms.h"
+
 namespace {
 
-constexpr int kLinesPerProgram = 148;
-constexpr int kProgramCount = 128;
+constexpr int kLinesPerProgram = vortan::kProgramTextLines;
+constexpr int kProgramCount = vortan::kFactoryProgramCount;
 
 std::string quoted(const std::string& line) {
     std::string out = "\"";

@@ -19,14 +19,14 @@ std::vector<ScheduledEvent> scheduleEvents(const MidiSong& song, int sampleRate)
 }
 
 std::span<const BlockEvent> BlockScheduler::eventsInBlock(int64_t blockStart, int32_t blockFrames) {
-    block.clear();
+    block_.clear();
     const int64_t blockEnd = blockStart + blockFrames;
-    while (next < events.size() && events[next].frame < blockEnd) {
-        const int64_t delta = std::max<int64_t>(events[next].frame - blockStart, 0);
-        block.push_back({static_cast<int32_t>(delta), &events[next]});
-        ++next;
+    while (next_ < events_.size() && events_[next_].frame < blockEnd) {
+        const int64_t delta = std::max<int64_t>(events_[next_].frame - blockStart, 0);
+        block_.push_back({static_cast<int32_t>(delta), &events_[next_]});
+        ++next_;
     }
-    return block;
+    return block_;
 }
 
 }  // namespace vortan::render

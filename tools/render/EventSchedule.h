@@ -27,16 +27,16 @@ struct BlockEvent {
 // Walks the schedule once, front to back; blocks must be asked for in order.
 class BlockScheduler {
 public:
-    explicit BlockScheduler(std::span<const ScheduledEvent> events) : events(events) {}
+    explicit BlockScheduler(std::span<const ScheduledEvent> events) : events_(events) {}
 
     // The events that fall in [blockStart, blockStart + blockFrames). Events
     // before blockStart that were never asked for arrive at delta 0, so none is lost.
     std::span<const BlockEvent> eventsInBlock(int64_t blockStart, int32_t blockFrames);
 
 private:
-    std::span<const ScheduledEvent> events;
-    std::size_t next = 0;
-    std::vector<BlockEvent> block;
+    std::span<const ScheduledEvent> events_;
+    std::size_t next_ = 0;
+    std::vector<BlockEvent> block_;
 };
 
 }  // namespace vortan::render

@@ -39,25 +39,25 @@ class ByteReader {
 public:
     // `where` names the range in messages ("file", "track 2"); `unit` is what ends at `end`.
     ByteReader(std::span<const uint8_t> file, std::size_t begin, std::size_t end, std::string where, const char* unit)
-        : file(file), position(begin), end(end), where(std::move(where)), unit(unit) {}
+        : file_(file), position_(begin), end_(end), where_(std::move(where)), unit_(unit) {}
 
-    bool atEnd() const { return position >= end; }
-    std::size_t remaining() const { return end - position; }
-    std::size_t offset() const { return position; }
+    bool atEnd() const { return position_ >= end_; }
+    std::size_t remaining() const { return end_ - position_; }
+    std::size_t offset() const { return position_; }
 
     [[noreturn]] void fail(const std::string& why) const {
-        throw MidiFileError(where + ", byte " + hex(position) + ": " + why);
+        throw MidiFileError(where_ + ", byte " + hex(position_) + ": " + why);
     }
 
     uint8_t byte(const char* what) {
-        if (atEnd()) fail(std::string("the ") + unit + " ends inside " + what);
-        return file[position++];
+        if (atEnd()) fail(std::string("the ") + unit_ + " ends inside " + what);
+        return file_[position_++];
     }
 
     uint32_t bigEndian(int count, const char* what) {
-        if (remaining() < static_cast<std::size_t>(count)) fail(std::string("the ") + unit + " ends inside " + what);
+        if (remaining() < static_cast<std::size_t>(count)) fail(std::string("the ") + unit_ + " ends inside " + what);
         uint32_t value = 0;
-        for (int i = 0; i < count; ++i) value = (value << 8) | file[position++];
+        for (int i = 0; i < count; ++i) value = (value << 8) | file_[position_++];
         return value;
     }
 
@@ -73,15 +73,15 @@ public:
 
     void skip(uint32_t count, const char* what) {
         if (count > remaining()) fail(std::string(what) + " of " + std::to_string(count) + " bytes runs past the end");
-        position += count;
+        position_ += count;
     }
 
 private:
-    std::span<const uint8_t> file;
-    std::size_t position;
-    std::size_t end;
-    std::string where;
-    const char* unit;
+    std::span<const uint8_t> file_;
+    std::size_t position_;
+    std::size_t end_;
+    std::string where_;
+    const char* unit_;
 };
 
 int dataByteCount(uint8_t status) {

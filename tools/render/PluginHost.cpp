@@ -50,18 +50,18 @@ intptr hostCanDo(const char* feature) {
     return 0;
 }
 
-PluginHost::PluginHost(const std::string& path, int sampleRate, int blockSize) : rate(sampleRate), block(blockSize) {
+PluginHost::PluginHost(const std::string& path, int sampleRate, int blockSize) : rate_(sampleRate), block_(blockSize) {
     // A name without a slash would make dlopen search the library path instead of opening this file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
+    library_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr) {
         const char* why = dlerror();
         throw PluginLoadError("cannot load " + path + ": " + (why ? why : "unknown error"));
     }
-    auto entry = reinterpret_cast<EntryPoint>(dlsym(library, kEntryPointName));
+    auto entry = reinterpret_cast<EntryPoint>(dlsym(library_, kEntryPointName));
     if (entry == nullptr) {
-        dlclose(library);
-        library = nullptr;
+        dlclose(library_);
+        library_ = nullptr;
         throw PluginLoadError(path + " is not a VST 2.4 plug-in: it has no " + kEntryPointName + " entry point");
     }
     try {
@@ -69,13 +69,13 @@ PluginHost::PluginHost(const std::string& path, int sampleRate, int blockSize) :
     } catch (const PluginLoadError&) {
         // After a wrong magic number the library may still run code (threads it
         // started), so only a plug-in that created nothing is unloaded.
-        if (library != nullptr) dlclose(library);
+        if (library_ != nullptr) dlclose(library_);
         throw;
     }
 }
 
 PluginHost::PluginHost(EntryPoint entry, const std::string& name, int sampleRate, int blockSize)
-    : rate(sampleRate), block(blockSize) {
+    : rate_(sampleRate), block_(blockSize) {
     create(entry, name);
 }
 
@@ -85,29 +85,29 @@ void PluginHost::create(EntryPoint entry, const std::string& name) {
     tCreating = nullptr;
     if (created == nullptr) throw PluginLoadError(name + ": the plug-in refused to create an instance");
     if (created->magic != vst::kEffectMagic) {
-        library = nullptr;  // deliberately left loaded, see above
+        library_ = nullptr;  // deliberately left loaded, see above
         throw PluginLoadError(name + ": the instance does not carry the VST magic number");
     }
-    instance = created;
-    registerHost(instance, this);
+    instance_ = created;
+    registerHost(instance_, this);
     dispatch(vst::effOpen);
-    setSampleRate(rate);
-    setBlockSize(block);
+    setSampleRate(rate_);
+    setBlockSize(block_);
 }
 
 PluginHost::~PluginHost() {
-    if (instance != nullptr) {
-        if (resumed) suspend();
+    if (instance_ != nullptr) {
+        if (resumed_) suspend();
         dispatch(vst::effClose);  // the plug-in destroys the instance
-        unregisterHost(instance);
-        instance = nullptr;
+        unregisterHost(instance_);
+        instance_ = nullptr;
     }
-    if (library != nullptr) dlclose(library);
+    if (library_ != nullptr) dlclose(library_);
 }
 
 intptr PluginHost::dispatch(int32 opcode, int32 index, intptr value, void* ptr, float opt) {
-    if (instance->dispatcher == nullptr) return 0;
-    return instance->dispatcher(instance, opcode, index, value, ptr, opt);
+    if (instance_->dispatcher == nullptr) return 0;
+    return instance_->dispatcher(instance_, opcode, index, value, ptr, opt);
 }
 
 PluginHost::TextAnswer PluginHost::text(int32 opcode, int32 index, intptr value) {
@@ -125,41 +125,41 @@ intptr PluginHost::canDo(const char* feature) {
 }
 
 void PluginHost::setSampleRate(int sampleRate) {
-    rate.store(sampleRate, std::memory_order_relaxed);
+    rate_.store(sampleRate, std::memory_order_relaxed);
     dispatch(vst::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
 }
 
 void PluginHost::setBlockSize(int blockSize) {
-    block.store(blockSize, std::memory_order_relaxed);
+    block_.store(blockSize, std::memory_order_relaxed);
     dispatch(vst::effSetBlockSize, 0, blockSize);
 }
 
 void PluginHost::resume() {
     dispatch(vst::effMainsChanged, 0, 1);
     dispatch(vst::effStartProcess);
-    resumed = true;
+    resumed_ = true;
 }
 
 void PluginHost::suspend() {
     dispatch(vst::effStopProcess);
     dispatch(vst::effMainsChanged, 0, 0);
-    resumed = false;
+    resumed_ = false;
 }
 
 bool PluginHost::canProcess() const {
-    const bool replacing = (instance->flags & vst::effFlagsCanReplacing) && instance->processReplacing != nullptr;
-    return replacing || instance->process != nullptr;
+    const bool replacing = (instance_->flags & vst::effFlagsCanReplacing) && instance_->processReplacing != nullptr;
+    return replacing || instance_->process != nullptr;
 }
 
 void PluginHost::process(float** inputs, float** outputs, int frames) {
-    if ((instance->flags & vst::effFlagsCanReplacing) && instance->processReplacing != nullptr) {
-        instance->processReplacing(instance, inputs, outputs, frames);
+    if ((instance_->flags & vst::effFlagsCanReplacing) && instance_->processReplacing != nullptr) {
+        instance_->processReplacing(instance_, inputs, outputs, frames);
         return;
     }
-    for (int32 channel = 0; channel < instance->numOutputs; ++channel) {
+    for (int32 channel = 0; channel < instance_->numOutputs; ++channel) {
         std::fill(outputs[channel], outputs[channel] + frames, 0.0f);
     }
-    instance->process(instance, inputs, outputs, frames);
+    instance_->process(instance_, inputs, outputs, frames);
 }
 
 intptr PluginHost::answer(int32 opcode, void* ptr) const {

@@ -34,9 +34,9 @@ public:
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    vst::AEffect& effect() const { return *instance; }
-    int sampleRate() const { return rate.load(std::memory_order_relaxed); }
-    int blockSize() const { return block.load(std::memory_order_relaxed); }
+    vst::AEffect& effect() const { return *instance_; }
+    int sampleRate() const { return rate_.load(std::memory_order_relaxed); }
+    int blockSize() const { return block_.load(std::memory_order_relaxed); }
 
     vst::intptr dispatch(vst::int32 opcode, vst::int32 index = 0, vst::intptr value = 0, void* ptr = nullptr,
                          float opt = 0.0f);
@@ -67,12 +67,12 @@ private:
     vst::intptr answer(vst::int32 opcode, void* ptr) const;
     void create(EntryPoint entry, const std::string& name);
 
-    void* library = nullptr;
-    vst::AEffect* instance = nullptr;
+    void* library_ = nullptr;
+    vst::AEffect* instance_ = nullptr;
     // Read by the host callback, which plug-in threads may call.
-    std::atomic<int> rate{0};
-    std::atomic<int> block{0};
-    bool resumed = false;
+    std::atomic<int> rate_{0};
+    std::atomic<int> block_{0};
+    bool resumed_ = false;
 };
 
 // The answer the host gives to the plug-in's audioMasterCanDo for `feature`.

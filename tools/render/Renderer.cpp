@@ -27,18 +27,18 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 class BlockEventList {
 public:
     vst::VstEvents* fill(std::span<const BlockEvent> events) {
-        midi.assign(events.size(), vst::VstMidiEvent{});
+        midi_.assign(events.size(), vst::VstMidiEvent{});
         const std::size_t bytes = offsetof(vst::VstEvents, events) + events.size() * sizeof(vst::VstEvent*);
-        storage.assign(
+        storage_.assign(
             (std::max(bytes, sizeof(vst::VstEvents)) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t),
             std::max_align_t{});
-        auto* list = reinterpret_cast<vst::VstEvents*>(storage.data());
+        auto* list = reinterpret_cast<vst::VstEvents*>(storage_.data());
         list->numEvents = static_cast<int32_t>(events.size());
         list->reserved = 0;
         auto** pointers =
             reinterpret_cast<vst::VstEvent**>(reinterpret_cast<std::byte*>(list) + offsetof(vst::VstEvents, events));
         for (std::size_t i = 0; i < events.size(); ++i) {
-            vst::VstMidiEvent& out = midi[i];
+            vst::VstMidiEvent& out = midi_[i];
             out.type = vst::kVstMidiType;
             out.byteSize = kMidiEventBytes;
             out.deltaFrames = events[i].deltaFrames;
@@ -50,8 +50,8 @@ public:
     }
 
 private:
-    std::vector<vst::VstMidiEvent> midi;
-    std::vector<std::max_align_t> storage;
+    std::vector<vst::VstMidiEvent> midi_;
+    std::vector<std::max_align_t> storage_;
 };
 
 }  // namespace

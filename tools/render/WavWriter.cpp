@@ -21,13 +21,13 @@ std::string systemError(const std::string& what) { return what + ": " + std::str
 
 }  // namespace
 
-WavWriter::WavWriter(const std::string& path, int sampleRate, int channels) : path(path) {
-    std::vector<char> name(path.begin(), path.end());
+WavWriter::WavWriter(const std::string& path, int sampleRate, int channels) : path_(path) {
+    std::vector<char> name(path_.begin(), path_.end());
     const char kSuffix[] = ".partial-XXXXXX";
     name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);  // with its terminator
     const int fd = mkstemp(name.data());
-    if (fd < 0) throw WavError(systemError("cannot create a file beside " + path));
-    temporaryPath = name.data();
+    if (fd < 0) throw WavError(systemError("cannot create a file beside " + path_));
+    temporaryPath_ = name.data();
     // mkstemp creates the file readable by its owner only; give it the mode a plain create would.
     const mode_t mask = umask(0);
     umask(mask);
@@ -37,54 +37,54 @@ WavWriter::WavWriter(const std::string& path, int sampleRate, int channels) : pa
     format.samplerate = sampleRate;
     format.channels = channels;
     format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    file = sf_open_fd(fd, SFM_WRITE, &format, SF_TRUE);
-    if (file == nullptr) {
+    file_ = sf_open_fd(fd, SFM_WRITE, &format, SF_TRUE);
+    if (file_ == nullptr) {
         const std::string why = sf_strerror(nullptr);
         close(fd);
-        std::remove(temporaryPath.c_str());
-        throw WavError("cannot write " + path + ": " + why);
+        std::remove(temporaryPath_.c_str());
+        throw WavError("cannot write " + path_ + ": " + why);
     }
 }
 
 WavWriter::~WavWriter() { discard(); }
 
 void WavWriter::discard() {
-    if (file != nullptr) {
-        sf_close(file);
-        file = nullptr;
+    if (file_ != nullptr) {
+        sf_close(file_);
+        file_ = nullptr;
     }
-    if (!temporaryPath.empty()) {
-        std::remove(temporaryPath.c_str());
-        temporaryPath.clear();
+    if (!temporaryPath_.empty()) {
+        std::remove(temporaryPath_.c_str());
+        temporaryPath_.clear();
     }
 }
 
 void WavWriter::write(const float* interleaved, int64_t frames) {
-    if (file == nullptr) throw WavError(path + ": write after the file was finished");
-    if (sf_writef_float(file, interleaved, frames) != frames) {
-        const std::string why = sf_strerror(file);
+    if (file_ == nullptr) throw WavError(path_ + ": write after the file was finished");
+    if (sf_writef_float(file_, interleaved, frames) != frames) {
+        const std::string why = sf_strerror(file_);
         discard();
-        throw WavError("cannot write " + path + ": " + why);
+        throw WavError("cannot write " + path_ + ": " + why);
     }
-    written += frames;
+    written_ += frames;
 }
 
 void WavWriter::commit() {
-    if (file == nullptr) throw WavError(path + ": the file was already finished");
+    if (file_ == nullptr) throw WavError(path_ + ": the file was already finished");
     // sf_close writes the final header sizes; a failure there means a damaged file.
-    const int closed = sf_close(file);
-    file = nullptr;
+    const int closed = sf_close(file_);
+    file_ = nullptr;
     if (closed != 0) {
         const std::string why = sf_error_number(closed);
         discard();
-        throw WavError("cannot finish " + path + ": " + why);
+        throw WavError("cannot finish " + path_ + ": " + why);
     }
-    if (std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        const std::string why = systemError("cannot rename the finished file to " + path);
+    if (std::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+        const std::string why = systemError("cannot rename the finished file to " + path_);
         discard();
         throw WavError(why);
     }
-    temporaryPath.clear();
+    temporaryPath_.clear();
 }
 
 }  // namespace vortan::render

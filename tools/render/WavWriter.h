@@ -27,15 +27,15 @@ public:
     void write(const float* interleaved, int64_t frames);
     void commit();
 
-    int64_t framesWritten() const { return written; }
+    int64_t framesWritten() const { return written_; }
 
 private:
     void discard();
 
-    std::string path;
-    std::string temporaryPath;
-    sf_private_tag* file = nullptr;
-    int64_t written = 0;
+    std::string path_;
+    std::string temporaryPath_;
+    sf_private_tag* file_ = nullptr;
+    int64_t written_ = 0;
 };
 
 }  // namespace vortan::render

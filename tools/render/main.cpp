@@ -48,13 +48,13 @@ std::string defaultPluginPath() {
 
 class ProgressBar {
 public:
-    ProgressBar() : enabled(isatty(STDERR_FILENO) == 1) {}
+    ProgressBar() : enabled_(isatty(STDERR_FILENO) == 1) {}
 
     void update(int64_t done, int64_t total) {
-        if (!enabled || total <= 0) return;
+        if (!enabled_ || total <= 0) return;
         const int percent = static_cast<int>(done * 100 / total);
-        if (percent == shown) return;
-        shown = percent;
+        if (percent == shown_) return;
+        shown_ = percent;
         const int filled = percent * kProgressBarWidth / 100;
         std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
                      std::string(kProgressBarWidth - filled, ' ').c_str(), percent);
@@ -63,8 +63,8 @@ public:
     }
 
 private:
-    bool enabled;
-    int shown = -1;
+    bool enabled_;
+    int shown_ = -1;
 };
 
 std::string dbText(double level) {
