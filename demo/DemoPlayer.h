@@ -43,6 +43,16 @@ public:
     // Once per sample, before host events are dispatched. Returns true while
     // a demo plays; host events then stay in their queue.
     bool demoTick();
+    // Audio thread: whether a song plays, and how many calls of demoTick()
+    // from the next one on only count down the current tick (they read no
+    // song event; a large number when no song plays). passQuietTicks(n) does
+    // what n such calls do, apart from taking the editor's requests, which
+    // wait for the next demoTick().
+    bool songPlaying() const { return playing_; }
+    int32_t quietTicks() const { return playing_ ? countdown_ : 0x7fffffff; }
+    void passQuietTicks(int32_t n) {
+        if (playing_) countdown_ -= n;
+    }
 
     // "Demo": play the song once, or stop it; turns "Demo Auto" off.
     // Each request returns false, and is dropped, when kRequestCapacity

@@ -35,6 +35,14 @@ public:
     template <typename F>
     void dispatchPending(F&& dispatch);
 
+    // How many calls of dispatchPending() from the next one on would release
+    // nothing; kNothingDue when no event waits.
+    static constexpr int32_t kNothingDue = 0x7fffffff;
+    int32_t quietCalls() const;
+    // Does what `calls` calls of dispatchPending() do when they release
+    // nothing: counts every waiting event down. calls <= quietCalls().
+    void countDown(int32_t calls);
+
     // Entries between the read and the write index, including dispatched
     // entries that have not been passed over yet.
     int pendingCount() const { return (writeIndex_ - readIndex_ + kCapacity) % kCapacity; }
