@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ namespace vortan::test {
 namespace {
 
 constexpr uint32_t kSeed = 20261219;
+
+// Under a sanitizer the sweeps are cut short; the release build runs them whole.
+constexpr bool kUnderSanitizer =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
 
 struct TimedMidi {
     double seconds;
@@ -113,6 +122,8 @@ std::string describe(const Setting& s) {
            " Hz in blocks of " + std::to_string(s.block);
 }
 
+void PrintTo(const Setting& s, std::ostream* os) { *os << describe(s); }
+
 // The phrase (and the automated knob) through both loops.
 void comparePhrase(const Setting& s) {
     SCOPED_TRACE(describe(s));
@@ -138,11 +149,13 @@ void comparePhrase(const Setting& s) {
     }
 }
 
-// The program's demo song, played to its end.
+// The program's demo song, played to its end; under a sanitizer only its
+// first seconds.
 void compareDemo(int program) {
     SCOPED_TRACE("demo of program " + std::to_string(program));
     constexpr int32_t kBlock = 512;
     constexpr int kMaxBlocks = 4000;  // 46 s
+    constexpr int kSanitizerBlocks = 250;  // 2.9 s
     TwinPlugins twins(program, 44100.0f);
     ASSERT_TRUE(twins.renderAndCompare(kBlock, 0));  // the reset block
     ASSERT_EQ(twins.vendor(kVendorToggleDemo), 1);
@@ -150,6 +163,7 @@ void compareDemo(int program) {
     while (twins.vendor(kVendorIsDemoPlaying) == 1 || blocks == 0) {
         if (!twins.renderAndCompare(kBlock, static_cast<int64_t>(blocks + 1) * kBlock)) return;
         ASSERT_LT(++blocks, kMaxBlocks) << "the song does not end";
+        if (kUnderSanitizer && blocks == kSanitizerBlocks) return;
     }
 }
 
@@ -159,36 +173,36 @@ void compareDemo(int program) {
 // and "Wander" (36), which keep the voices sample by sample.
 const int kPrograms[] = {0, 1, 7, 35, 36, 49, 109};
 
-constexpr bool kUnderSanitizer =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#else
-    false;
-#endif
-
-TEST(VoiceStretches, PhrasesMatchThePerSampleLoop) {
+// Block sizes and rates on the programs above; every factory program and
+// 192 kHz only in the release build (the long sweep), a few under a sanitizer.
+std::vector<Setting> phraseSettings() {
     std::vector<Setting> settings;
     for (int program : kPrograms)
         for (int32_t block : {1, 7, 333, 4096})
-            if (!kUnderSanitizer || program == 0 || program == 7 || program == 49)
-                settings.push_back({program, 44100.0f, block});
-    for (float rate : {48000.0f, 96000.0f, 192000.0f}) settings.push_back({0, rate, 333});
+            if (!kUnderSanitizer || program == 0 || block == 333) settings.push_back({program, 44100.0f, block});
+    for (float rate : {48000.0f, 96000.0f, 192000.0f})
+        if (!kUnderSanitizer || rate != 192000.0f) settings.push_back({0, rate, 333});
     settings.push_back({109, 96000.0f, 64});
-    // Every factory program in the release build only: the long sweep.
     if (!kUnderSanitizer)
         for (int program = 0; program < 128; ++program) settings.push_back({program, 44100.0f, 512});
-    for (const Setting& s : settings) comparePhrase(s);
+    return settings;
 }
 
-TEST(VoiceStretches, DemoSongsMatchThePerSampleLoop) {
-    if (kUnderSanitizer) {
-        compareDemo(0);
-        compareDemo(49);
-        return;
-    }
-    for (int program = 0; program < 128; program += 8) compareDemo(program);
-    compareDemo(49);
+std::vector<int> demoPrograms() {
+    if (kUnderSanitizer) return {49};
+    std::vector<int> programs;
+    for (int program = 0; program < 128; program += 8) programs.push_back(program);
+    programs.push_back(49);
+    return programs;
 }
+
+class StretchPhrases : public ::testing::TestWithParam<Setting> {};
+TEST_P(StretchPhrases, MatchThePerSampleLoop) { comparePhrase(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(VoiceStretches, StretchPhrases, ::testing::ValuesIn(phraseSettings()));
+
+class StretchDemos : public ::testing::TestWithParam<int> {};
+TEST_P(StretchDemos, MatchThePerSampleLoop) { compareDemo(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(VoiceStretches, StretchDemos, ::testing::ValuesIn(demoPrograms()));
 
 // The stretch must also leave the keyboard's choice of the oldest held voice
 // (which "Sync. To First" LFOs follow) as the per-sample loop leaves it: a
