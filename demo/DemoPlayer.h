@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "demo/DemoRequestQueue.h"
 #include "demo/DemoSong.h"
@@ -49,7 +50,7 @@ public:
     // what n such calls do, apart from taking the editor's requests, which
     // wait for the next demoTick().
     bool songPlaying() const { return playing_; }
-    int32_t quietTicks() const { return playing_ ? countdown_ : 0x7fffffff; }
+    int32_t quietTicks() const { return playing_ ? countdown_ : std::numeric_limits<int32_t>::max(); }
     void passQuietTicks(int32_t n) {
         if (playing_) countdown_ -= n;
     }

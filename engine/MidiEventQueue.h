@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "engine/MidiMessage.h"
 
@@ -37,7 +38,7 @@ public:
 
     // How many calls of dispatchPending() from the next one on would release
     // nothing; kNothingDue when no event waits.
-    static constexpr int32_t kNothingDue = 0x7fffffff;
+    static constexpr int32_t kNothingDue = std::numeric_limits<int32_t>::max();
     int32_t quietCalls() const;
     // Does what `calls` calls of dispatchPending() do when they release
     // nothing: counts every waiting event down. calls <= quietCalls().
