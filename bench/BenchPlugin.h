@@ -72,9 +72,9 @@ private:
     void sendNotes(std::span<const int> keys, int status, int velocity);
 
     std::unique_ptr<TarvexVst> plugin_;
-    double sampleRate_ = kSampleRate;
     std::vector<float> left_;
     std::vector<float> right_;
+    double sampleRate_ = kSampleRate;
 };
 
 }  // namespace vortan::bench
