@@ -47,9 +47,11 @@ public:
     // Audio thread: whether a song plays, and how many calls of demoTick()
     // from the next one on only count down the current tick (they read no
     // song event; a large number when no song plays). passQuietTicks(n) does
-    // what n such calls do, apart from taking the editor's requests, which
-    // wait for the next demoTick().
+    // what n such calls do, apart from taking requests, which wait for the
+    // next demoTick(): a render loop that skips calls checks requestsWaiting()
+    // first, so only requests posted meanwhile from another thread wait.
     bool songPlaying() const { return playing_; }
+    bool requestsWaiting() const { return requests_.waiting(); }
     int32_t quietTicks() const { return playing_ ? countdown_ : std::numeric_limits<int32_t>::max(); }
     void passQuietTicks(int32_t n) {
         if (playing_) countdown_ -= n;

@@ -153,7 +153,9 @@ void TarvexVst::writeOutput(const StereoOutput& out, float* left, float* right, 
 }
 
 int32_t TarvexVst::takeQuietStretch(int32_t remaining) {
-    if (!voiceStretches_ || glidingCount_ != 0) return 0;
+    // A request posted to the demo player in this sample (a program change
+    // selects its song) is taken in the next, as the per-sample loop takes it.
+    if (!voiceStretches_ || glidingCount_ != 0 || demoPlayer_.requestsWaiting()) return 0;
     SynthEngine& e = *synth_;
     int32_t n = remaining < SynthEngine::kMaxStretch ? remaining : SynthEngine::kMaxStretch;
     // While a song plays the host's events wait, so only the song's ticks
