@@ -140,6 +140,16 @@ BenchPlugin::BenchPlugin(int manglerType)
     applyBenchProgram(*plugin_, manglerType);
 }
 
+BenchPlugin::BenchPlugin(const FactorySetup& setup)
+    : plugin_(std::make_unique<TarvexVst>(nullptr)),
+      left_(static_cast<size_t>(kBlockFrames)),
+      right_(static_cast<size_t>(kBlockFrames)),
+      sampleRate_(setup.sampleRate) {
+    plugin_->setSampleRate(static_cast<float>(setup.sampleRate));
+    plugin_->setBlockSize(kBlockFrames);
+    plugin_->setProgram(setup.program);
+}
+
 void BenchPlugin::setReleases(double knob) {
     for (int envelope = 0; envelope < Voice::kEnvelopeCount; ++envelope)
         set(*plugin_, M::Release, envelope, 0, knob);

@@ -36,11 +36,18 @@ int32_t findParameter(FieldMember member, int unit, int slot);
 // over that range (all of them for 88).
 std::vector<int> spreadKeys(int count);
 
+// A factory program as it stands, at a sample rate.
+struct FactorySetup {
+    int program = 0;
+    double sampleRate = kSampleRate;
+};
+
 // Not thread-safe: one benchmark thread builds, plays and renders.
 class BenchPlugin {
 public:
     // The first factory program's values, with the given mangler type.
     explicit BenchPlugin(int manglerType = kBenchManglerType);
+    explicit BenchPlugin(const FactorySetup& setup);
 
     // Both envelopes' release knob (0..1), for the tail measurements.
     void setReleases(double knob);
@@ -56,6 +63,7 @@ public:
     void release(std::span<const int> keys);
 
     int activeVoices() { return plugin_->engine().activeVoiceCount(); }
+    double blockSeconds() const { return kBlockFrames / sampleRate_; }
     TarvexVst& plugin() { return *plugin_; }
     const std::vector<float>& left() const { return left_; }
     const std::vector<float>& right() const { return right_; }
@@ -66,6 +74,7 @@ private:
     std::unique_ptr<TarvexVst> plugin_;
     std::vector<float> left_;
     std::vector<float> right_;
+    double sampleRate_ = kSampleRate;
 };
 
 }  // namespace vortan::bench

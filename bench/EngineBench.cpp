@@ -41,11 +41,13 @@ constexpr double kAutomatedCentre = 0.504388;  // the program's own value
 constexpr double kAutomatedSwing = 0.01;
 
 // Sounding voices of the benchmark program, keys held for the whole run;
-// with automated, the host moves the first oscillator's spectrum knob every block.
+// with automated, the host moves the first oscillator's spectrum knob every
+// block; stretches 0 renders every voice sample by sample (the reference loop).
 void soundingVoices(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     const bool automated = state.range(1) != 0;
     BenchPlugin synth;
+    synth.plugin().setVoiceStretches(state.range(2) != 0);
     synth.settle();
     const std::vector<int> keys = spreadKeys(voices);
     synth.press(keys);
@@ -73,8 +75,28 @@ void soundingVoices(benchmark::State& state) {
     state.counters["ns_per_voice_sample"] = blockSeconds * kNanosecondsPerSecond / (kBlockFrames * voices);
     state.counters["x_real_time"] = kBlockSeconds / blockSeconds;
 }
-BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automated"})
-    ->Args({1, 0})->Args({8, 0})->Args({32, 0})->Args({88, 0})->Args({88, 1})
+BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automated", "stretches"})
+    ->Args({1, 0, 1})->Args({8, 0, 1})->Args({32, 0, 1})->Args({88, 0, 1})->Args({88, 1, 1})
+    ->Args({88, 0, 0})->Args({88, 1, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// 88 keys held on a factory program as it stands (its own mangler setting),
+// at a sample rate in Hz; voices that fall silent are not counted.
+void factoryVoices(benchmark::State& state) {
+    BenchPlugin synth(FactorySetup{static_cast<int>(state.range(0)), static_cast<double>(state.range(1))});
+    synth.plugin().setVoiceStretches(state.range(2) != 0);
+    synth.settle();
+    synth.press(spreadKeys(VoicePool::kVoiceCount));
+    synth.renderSeconds(kAttackSeconds);
+    const double blockSeconds = renderBlocks(state, synth);
+    const int voices = synth.activeVoices();
+    state.counters["voices"] = voices;
+    if (voices > 0)
+        state.counters["ns_per_voice_sample"] = blockSeconds * kNanosecondsPerSecond / (kBlockFrames * voices);
+    state.counters["x_real_time"] = synth.blockSeconds() / blockSeconds;
+}
+BENCHMARK(factoryVoices)->Name("FactoryVoices")->ArgNames({"program", "rate", "stretches"})
+    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {0, 1}})->Args({0, 96000, 0})->Args({0, 96000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // No voice sounding: parameter glides, master LFOs, chorus and, when chosen,

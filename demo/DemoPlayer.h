@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "demo/DemoRequestQueue.h"
 #include "demo/DemoSong.h"
@@ -43,6 +44,18 @@ public:
     // Once per sample, before host events are dispatched. Returns true while
     // a demo plays; host events then stay in their queue.
     bool demoTick();
+    // Audio thread: whether a song plays, and how many calls of demoTick()
+    // from the next one on only count down the current tick (they read no
+    // song event; a large number when no song plays). passQuietTicks(n) does
+    // what n such calls do, apart from taking requests, which wait for the
+    // next demoTick(): a render loop that skips calls checks requestsWaiting()
+    // first, so only requests posted meanwhile from another thread wait.
+    bool songPlaying() const { return playing_; }
+    bool requestsWaiting() const { return requests_.waiting(); }
+    int32_t quietTicks() const { return playing_ ? countdown_ : std::numeric_limits<int32_t>::max(); }
+    void passQuietTicks(int32_t n) {
+        if (playing_) countdown_ -= n;
+    }
 
     // "Demo": play the song once, or stop it; turns "Demo Auto" off.
     // Each request returns false, and is dropped, when kRequestCapacity

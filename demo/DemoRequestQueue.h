@@ -58,6 +58,11 @@ public:
         return true;
     }
 
+    // Audio thread only. Whether take() would find a request now.
+    bool waiting() const {
+        return cells_[dequeuePosition_ & kMask].sequence.load(std::memory_order_acquire) == dequeuePosition_ + 1;
+    }
+
 private:
     static constexpr uint32_t kCells = static_cast<uint32_t>(Capacity);
     static constexpr uint32_t kMask = kCells - 1;

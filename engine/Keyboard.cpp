@@ -155,42 +155,42 @@ void Keyboard::activateVoice(int voiceIndex) {
 }
 
 void Keyboard::updateKeyboard() {
-    bend_ = bend_ + (bendTarget_ - bend_) * kBendSmoothing;
-    const double bend = bend_;
-    const double transpose = transpose_;
-    const double detune = detune_;
-    const double glideRate = glideRate_;
-
+    const double bend = stepBend();
     int32_t oldest = 0;
     int32_t bestAge = 0;
     for (Voice* voice = pool_.activeHead(); voice != nullptr; voice = voice->nextActive) {
-        NoteState& n = noteStates_[voice->index];
-        // Without a glide the pitch is the key's: skip the table read.
-        if (n.glideHalfSpan != 0) {
-            const double s = tables_.sineAt(n.glidePosition);
-            n.currentPitch = n.targetPitch + (1 - s) * n.glideHalfSpan;
-        } else {
-            n.currentPitch = n.targetPitch;
-        }
-        double position = n.glidePosition - glideRate;
-        // The position is a sine-table index: a glide rate that is not a
-        // positive number must not carry it out of the glide's range.
-        if (!(position >= kGlideEndPosition))
-            position = kGlideEndPosition;
-        else if (position > kGlideStartPosition)
-            position = kGlideStartPosition;
-        n.glidePosition = position;
-        n.pitchSource = (n.currentPitch + bend + transpose + detune) * kPitchSourceScale;
-        n.velocity = n.velocity + (n.velocityTarget - n.velocity) * n.velocitySmoothing;
-        // Saturates instead of wrapping after 13.5 hours at 44.1 kHz, so a
-        // long-held note stays the oldest.
-        if (n.age < std::numeric_limits<int32_t>::max()) ++n.age;
+        updateNote(voice->index, bend);
+        const NoteState& n = noteStates_[voice->index];
         if (n.held && n.age > bestAge) {
             bestAge = n.age;
             oldest = n.voiceIndex;
         }
     }
     oldestHeldVoice_ = oldest;
+}
+
+void Keyboard::updateNote(int voiceIndex, double bend) {
+    NoteState& n = noteStates_[voiceIndex];
+    // Without a glide the pitch is the key's: skip the table read.
+    if (n.glideHalfSpan != 0) {
+        const double s = tables_.sineAt(n.glidePosition);
+        n.currentPitch = n.targetPitch + (1 - s) * n.glideHalfSpan;
+    } else {
+        n.currentPitch = n.targetPitch;
+    }
+    double position = n.glidePosition - glideRate_;
+    // The position is a sine-table index: a glide rate that is not a
+    // positive number must not carry it out of the glide's range.
+    if (!(position >= kGlideEndPosition))
+        position = kGlideEndPosition;
+    else if (position > kGlideStartPosition)
+        position = kGlideStartPosition;
+    n.glidePosition = position;
+    n.pitchSource = (n.currentPitch + bend + transpose_ + detune_) * kPitchSourceScale;
+    n.velocity = n.velocity + (n.velocityTarget - n.velocity) * n.velocitySmoothing;
+    // Saturates instead of wrapping after 13.5 hours at 44.1 kHz, so a
+    // long-held note stays the oldest.
+    if (n.age < std::numeric_limits<int32_t>::max()) ++n.age;
 }
 
 void Keyboard::setKeyboardMode(int32_t mode) {

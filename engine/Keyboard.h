@@ -93,7 +93,19 @@ public:
     // Level to 1.0 and onto the active list if it is not on it yet.
     void activateVoice(int voiceIndex);
     // Once per sample, after event dispatch and before the voices render.
+    // Equivalent to stepBend(), then updateNote(voice, bend) for every active
+    // voice in list order, then setOldestHeldVoice() with the held voice of
+    // the greatest age (the first of them in list order; 0 when none).
     void updateKeyboard();
+    // The parts of updateKeyboard(), for a render loop that steps one voice
+    // through several samples before the next: the smoothed bend of the next
+    // sample, and one sample of a voice's pitch, glide, velocity and age.
+    double stepBend() {
+        bend_ = bend_ + (bendTarget_ - bend_) * kBendSmoothing;
+        return bend_;
+    }
+    void updateNote(int voiceIndex, double bend);
+    void setOldestHeldVoice(int32_t voiceIndex) { oldestHeldVoice_ = voiceIndex; }
 
     // Silences the voices of the mode in force, then switches to mode.
     void setKeyboardMode(int32_t mode);

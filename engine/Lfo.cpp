@@ -90,7 +90,7 @@ double Lfo::sineOfPhase(double phase) const {
     return tables_->sineAt(phase);
 }
 
-void Lfo::stepLfo() {
+void Lfo::stepLfo(double masterValue) {
     fadePosition_ = fadePosition_ + fadeStep_;
     if (fadePosition_ < kFadeSilentShare)
         fadeGain_ = 0.0;
@@ -104,7 +104,7 @@ void Lfo::stepLfo() {
     double w = value_;
     if (mode_ == static_cast<int32_t>(LfoMode::Master) && master_ != nullptr) {
         // Already includes the master's own fade gain.
-        w = master_->value_;
+        w = masterValue;
     } else {
         switch (static_cast<LfoWaveform>(waveform_)) {
         case LfoWaveform::Sine:

@@ -43,7 +43,17 @@ public:
     // phase of the same-numbered LFO of that voice; other modes ignore both.
     void startLfo(bool isOldestHeld, double oldestPhase);
 
-    void stepLfo();
+    void stepLfo() { stepLfo(master_ != nullptr ? master_->value_ : 0.0); }
+    // The same step with the master's value passed in: the value the master
+    // LFO had after its step of the same sample.
+    void stepLfo(double masterValue);
+    // Whether the next steps may draw random numbers ("Samp Hold" and
+    // "Wander" running their own waveform).
+    bool drawsRandom() const {
+        const bool follows = mode_ == static_cast<int32_t>(LfoMode::Master) && master_ != nullptr;
+        return !follows && (waveform_ == static_cast<int32_t>(LfoWaveform::SampHold) ||
+                            waveform_ == static_cast<int32_t>(LfoWaveform::Wander));
+    }
 
     // Phase advance per sample (1 / (period x sample rate)).
     void setPhaseStep(double step) { phaseStep_ = step; }

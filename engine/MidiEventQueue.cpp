@@ -25,4 +25,20 @@ bool MidiEventQueue::push(const MidiMessage& message) {
     return true;
 }
 
+int32_t MidiEventQueue::quietCalls() const {
+    int32_t quiet = kNothingDue;
+    for (int i = readIndex_; i != writeIndex_; i = nextIndex(i)) {
+        const int32_t delta = entries_[i].deltaFrames;
+        if (delta != kDispatched && delta < quiet) quiet = delta;
+    }
+    return quiet;
+}
+
+void MidiEventQueue::countDown(int32_t calls) {
+    for (int i = readIndex_; i != writeIndex_; i = nextIndex(i)) {
+        MidiMessage& entry = entries_[i];
+        if (entry.deltaFrames != kDispatched) entry.deltaFrames -= calls;
+    }
+}
+
 }  // namespace vortan

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "engine/MidiMessage.h"
 
@@ -34,6 +35,14 @@ public:
     // (counting from 0).
     template <typename F>
     void dispatchPending(F&& dispatch);
+
+    // How many calls of dispatchPending() from the next one on would release
+    // nothing; kNothingDue when no event waits.
+    static constexpr int32_t kNothingDue = std::numeric_limits<int32_t>::max();
+    int32_t quietCalls() const;
+    // Does what `calls` calls of dispatchPending() do when they release
+    // nothing: counts every waiting event down. calls <= quietCalls().
+    void countDown(int32_t calls);
 
     // Entries between the read and the write index, including dispatched
     // entries that have not been passed over yet.

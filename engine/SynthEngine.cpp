@@ -54,12 +54,12 @@ int SynthEngine::activeVoiceCount() const {
     return n;
 }
 
-void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
+void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono, double master1, double master2) const {
     using D = VoiceDestination;
     v.envelopes[0].stepEnvelope();
     v.envelopes[1].stepEnvelope();
-    v.lfos[0].stepLfo();
-    v.lfos[1].stepLfo();
+    v.lfos[0].stepLfo(master1);
+    v.lfos[1].stepLfo(master2);
     const NoteState& note = *v.noteState;
     ModSourceValues& s = v.sources;
     s.setPitch(note.pitchSource);
@@ -120,11 +120,13 @@ void SynthEngine::renderVoice(Voice& v, StereoOutput& sum, double& mono) const {
 StereoOutput SynthEngine::renderSample() {
     masterLfos[0].stepLfo();
     masterLfos[1].stepLfo();
+    const double master1 = masterLfos[0].value();
+    const double master2 = masterLfos[1].value();
     StereoOutput sum;
     double mono = 0;
     Voice* previous = nullptr;
     for (Voice* v = pool.activeHead(); v != nullptr;) {
-        renderVoice(*v, sum, mono);
+        renderVoice(*v, sum, mono, master1, master2);
         if (v->level < kCullLevel) {
             v = pool.removeActive(previous, *v);
         } else {
@@ -132,12 +134,69 @@ StereoOutput SynthEngine::renderSample() {
             v = v->nextActive;
         }
     }
+    return mixSample(sum, mono);
+}
+
+StereoOutput SynthEngine::mixSample(const StereoOutput& sum, double mono) {
     const ChorusOutput chorused = chorus.stepChorus(mono);
     StereoOutput out;
     out.left = panGain * sum.left + chorusGain * chorused.left;
     out.right = chorusGain * chorused.right + panGain * sum.right;
     mangler.stepMangler(out.left, out.right);
     return out;
+}
+
+bool SynthEngine::canRenderStretch() const {
+    for (const Voice* v = pool.activeHead(); v != nullptr; v = v->nextActive)
+        if (v->lfos[0].drawsRandom() || v->lfos[1].drawsRandom()) return false;
+    return true;
+}
+
+void SynthEngine::renderStretch(StereoOutput* out, int frames) {
+    // Everything shared by the voices first: the bend and the master LFOs
+    // draw from nothing the voices touch (the master LFOs may draw random
+    // numbers, but no voice does during a stretch).
+    for (int s = 0; s < frames; ++s) {
+        stretchBend_[s] = keyboard.stepBend();
+        masterLfos[0].stepLfo();
+        masterLfos[1].stepLfo();
+        stretchMaster_[0][s] = masterLfos[0].value();
+        stretchMaster_[1][s] = masterLfos[1].value();
+        stretchSum_[s] = StereoOutput{};
+        stretchMono_[s] = 0;
+    }
+    const int last = frames - 1;
+    int32_t oldest = 0;
+    int32_t bestAge = 0;
+    Voice* previous = nullptr;
+    for (Voice* v = pool.activeHead(); v != nullptr;) {
+        bool culled = false;
+        for (int s = 0; s < frames; ++s) {
+            keyboard.updateNote(v->index, stretchBend_[s]);
+            // The keyboard's choice of the oldest held voice is the one of
+            // the last sample, among the voices still on the list then.
+            if (s == last) {
+                const NoteState& n = *v->noteState;
+                if (n.held && n.age > bestAge) {
+                    bestAge = n.age;
+                    oldest = n.voiceIndex;
+                }
+            }
+            renderVoice(*v, stretchSum_[s], stretchMono_[s], stretchMaster_[0][s], stretchMaster_[1][s]);
+            if (v->level < kCullLevel) {
+                culled = true;
+                break;
+            }
+        }
+        if (culled) {
+            v = pool.removeActive(previous, *v);
+        } else {
+            previous = v;
+            v = v->nextActive;
+        }
+    }
+    keyboard.setOldestHeldVoice(oldest);
+    for (int s = 0; s < frames; ++s) out[s] = mixSample(stretchSum_[s], stretchMono_[s]);
 }
 
 }  // namespace vortan

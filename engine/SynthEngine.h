@@ -2,6 +2,7 @@
 // mangler, and the per-sample rendering of everything after event dispatch.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/Chorus.h"
@@ -62,6 +63,19 @@ public:
     // already been updated). Returns the final mix before the output gain.
     StereoOutput renderSample();
 
+    // The longest stretch renderStretch() takes.
+    static constexpr int kMaxStretch = 64;
+    // Whether renderStretch() may run now: no active voice draws random
+    // numbers, so the order in which voices are stepped cannot change a draw.
+    bool canRenderStretch() const;
+    // frames (1..kMaxStretch) samples of keyboard.updateKeyboard() followed
+    // by renderSample(), for a stretch in which nothing else happens (no
+    // event, no parameter glide). Each voice runs through the whole stretch
+    // before the next; its outputs are still added to each sample's sum in
+    // active-list order, so every sample is the one the per-sample loop
+    // gives. Writes out[0..frames-1].
+    void renderStretch(StereoOutput* out, int frames);
+
     int activeVoiceCount() const;
 
     EngineTables tables;
@@ -83,7 +97,15 @@ public:
     double sideGain = 0.5;
 
 private:
-    void renderVoice(Voice& v, StereoOutput& sum, double& mono) const;
+    // master1 and master2: the master LFOs' values of this sample.
+    void renderVoice(Voice& v, StereoOutput& sum, double& mono, double master1, double master2) const;
+    StereoOutput mixSample(const StereoOutput& sum, double mono);
+
+    // Per-sample values of a stretch.
+    std::array<double, kMaxStretch> stretchBend_{};
+    std::array<std::array<double, kMaxStretch>, 2> stretchMaster_{};
+    std::array<StereoOutput, kMaxStretch> stretchSum_{};
+    std::array<double, kMaxStretch> stretchMono_{};
 };
 
 }  // namespace vortan

@@ -198,6 +198,11 @@ public:
     std::array<double, kMidiDepthCount>& controllerOffsets() { return controllerOffset_; }
     // Audio side: the last sample the engine rendered, before the output gain.
     const std::array<double, 2>& lastOutput() const { return lastOutput_; }
+    // Whether the render loop steps each voice through the event-free
+    // stretches of a block (the default) or steps every voice sample by
+    // sample, the reference the other must match bit for bit. Set it before
+    // the first block or from the audio thread.
+    void setVoiceStretches(bool on) { voiceStretches_ = on; }
 
 private:
     // Construction steps that the engine, storage and editor fill.
@@ -248,7 +253,16 @@ private:
     Relaxed<int32_t> learnCandidateValue_ = 0;
 
     std::array<double, 2> lastOutput_{};  // audio side
-    double outputGain_ = 1.0;             // the demo's song gain while it plays (audio side)
+    // Event-free stretches (audio side): shorter ones are not worth the set-up.
+    static constexpr int32_t kMinStretch = 2;
+    bool voiceStretches_ = true;
+    std::array<StereoOutput, SynthEngine::kMaxStretch> stretchOutput_{};
+    void writeOutput(const StereoOutput& out, float* left, float* right, int32_t i);
+    // The stretch of at most `remaining` samples after the current one in
+    // which no event, song tick or glide falls and no voice draws a random
+    // number, already counted off the event queue or the song; 0 for none.
+    int32_t takeQuietStretch(int32_t remaining);
+    double outputGain_ = 1.0;  // the demo's song gain while it plays (audio side)
 
     Relaxed<double> sampleRateValue_ = kDefaultSampleRate;
     Relaxed<int32_t> curProgramIndex_ = 0;

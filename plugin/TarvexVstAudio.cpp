@@ -130,16 +130,45 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
     takePendingParameterChanges();
     SynthEngine& e = *synth_;
     const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };
-    for (int32_t i = 0; i < sampleFrames; ++i) {
+    for (int32_t i = 0; i < sampleFrames;) {
         // Host events wait in the queue while a demo plays.
         if (!demoPlayer_.demoTick()) e.eventQueue.dispatchPending(dispatch);
         e.keyboard.updateKeyboard();
         glideStep();
-        const StereoOutput out = e.renderSample();
-        lastOutput_ = {out.left, out.right};
-        left[i] = static_cast<float>(out.left * outputGain_);
-        right[i] = static_cast<float>(outputGain_ * out.right);
+        writeOutput(e.renderSample(), left, right, i);
+        ++i;
+        // The samples after it in which nothing but the sound moves render
+        // voice by voice.
+        const int32_t stretch = takeQuietStretch(sampleFrames - i);
+        if (stretch == 0) continue;
+        e.renderStretch(stretchOutput_.data(), stretch);
+        for (int32_t s = 0; s < stretch; ++s, ++i) writeOutput(stretchOutput_[s], left, right, i);
     }
+}
+
+void TarvexVst::writeOutput(const StereoOutput& out, float* left, float* right, int32_t i) {
+    lastOutput_ = {out.left, out.right};
+    left[i] = static_cast<float>(out.left * outputGain_);
+    right[i] = static_cast<float>(outputGain_ * out.right);
+}
+
+int32_t TarvexVst::takeQuietStretch(int32_t remaining) {
+    // A request posted to the demo player in this sample (a program change
+    // selects its song) is taken in the next, as the per-sample loop takes it.
+    if (!voiceStretches_ || glidingCount_ != 0 || demoPlayer_.requestsWaiting()) return 0;
+    SynthEngine& e = *synth_;
+    int32_t n = remaining < SynthEngine::kMaxStretch ? remaining : SynthEngine::kMaxStretch;
+    // While a song plays the host's events wait, so only the song's ticks
+    // bound the stretch.
+    const bool song = demoPlayer_.songPlaying();
+    const int32_t quiet = song ? demoPlayer_.quietTicks() : e.eventQueue.quietCalls();
+    if (quiet < n) n = quiet;
+    if (n < kMinStretch || !e.canRenderStretch()) return 0;
+    if (song)
+        demoPlayer_.passQuietTicks(n);
+    else
+        e.eventQueue.countDown(n);
+    return n;
 }
 
 void TarvexVst::takeSeedRequest() {

@@ -133,5 +133,27 @@ TEST_F(QueueFixture, FrozenCountdownsResumeInOrder) {
     EXPECT_EQ(released[1], (Released{1003, midi::kNoteOff, 60, 0}));
 }
 
+// A stretch of samples skipped with countDown() releases every event in the
+// sample the per-sample calls would have, also after the ring has released
+// some and with events of the same delta.
+TEST_F(QueueFixture, CountingDownAQuietStretchKeepsTheTiming) {
+    EXPECT_EQ(queue.quietCalls(), MidiEventQueue::kNothingDue);
+    queue.push(midiEvent(3, midi::kNoteOn, 60, 1));
+    queue.push(midiEvent(40, midi::kNoteOn, 61, 1));
+    queue.push(midiEvent(40, midi::kNoteOff, 60, 0));
+    queue.push(midiEvent(90, midi::kNoteOff, 61, 0));
+    const int expected[] = {3, 40, 40, 90};
+    while (sample < 100) {
+        runSamples(1);
+        const int quiet = queue.quietCalls();
+        if (quiet == MidiEventQueue::kNothingDue) break;
+        queue.countDown(quiet);
+        sample += quiet;
+    }
+    ASSERT_EQ(released.size(), 4u);
+    for (size_t i = 0; i < released.size(); ++i) EXPECT_EQ(released[i].sample, expected[i]) << "event " << i;
+    EXPECT_EQ(queue.quietCalls(), MidiEventQueue::kNothingDue);
+}
+
 }  // namespace
 }  // namespace vortan
