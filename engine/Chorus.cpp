@@ -29,7 +29,7 @@ void Chorus::init() {
     clearLine();
 }
 
-void Chorus::clearLine() { line_.fill(0); }
+void Chorus::clearLine() { freshSlots_ = 0; }
 
 void Chorus::setDepth(double samples) {
     // Written so that NaN falls to the shallow end.
@@ -62,11 +62,11 @@ ChorusOutput Chorus::stepChorus(double x) {
         if (position < 0) position += kLineSize;
         double v;
         if (!(position >= 0 && position < kLineSize)) {
-            v = line_[kLineSize - 1];
+            v = slot(kLineSize - 1);
         } else {
             const int i = static_cast<int>(position);
             const double f = position - i;
-            v = (1 - f) * line_[i] + f * line_[(i + 1) & kLineMask];
+            v = (1 - f) * slot(i) + f * slot((i + 1) & kLineMask);
         }
 
         const double pan = kTapPan[tap];
@@ -78,6 +78,7 @@ ChorusOutput Chorus::stepChorus(double x) {
 
     line_[writeIndex_] = x;
     writeIndex_ = (writeIndex_ + 1) & kLineMask;
+    if (freshSlots_ < kLineSize) ++freshSlots_;
     return output_;
 }
 

@@ -58,7 +58,9 @@ public:
     // the voices before panning. Returns the same value as output().
     ChorusOutput stepChorus(double x);
 
-    // Silences the line; phases and write index are kept.
+    // Silences the line; phases and write index are kept. Costs nothing
+    // however much was written: from here on a slot that has not been
+    // written again reads as silence, so the old samples are never read.
     void clearLine();
 
     // Depth in samples (law: kDepthBase * exp(kDepthSpan * x) * sample rate);
@@ -76,6 +78,10 @@ public:
     double phaseStep() const { return phaseStep_; }
     double phase(int tap) const { return phases_[tap]; }
     int32_t writeIndex() const { return writeIndex_; }
+    // What a tap reads from slot index (0..kLineSize-1).
+    double slot(int index) const {
+        return ((writeIndex_ - 1 - index) & kLineMask) < freshSlots_ ? line_[index] : 0.0;
+    }
 
 private:
     static constexpr int kTapCount = 3;
@@ -86,6 +92,9 @@ private:
     double depth_ = 0;
     double centre_ = 0;
     int32_t writeIndex_ = 0;
+    // How many of the newest slots were written since the line was last
+    // cleared (at most kLineSize); older slots count as silent.
+    int32_t freshSlots_ = 0;
     std::array<double, kLineSize> line_{};
 };
 

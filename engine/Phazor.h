@@ -48,7 +48,9 @@ public:
 
     // Engine reset: clears the line and lets the next step jump straight to
     // its delay. Write index and delay are kept. A voice start does nothing
-    // to the phazor: the old resonance rings into the new note.
+    // to the phazor: the old resonance rings into the new note. Only the
+    // slots written since the last reset are cleared (the rest are still
+    // zero), so a reset of a voice that did not sound costs nothing.
     void reset();
 
     // The delayed sample of the last step.
@@ -57,6 +59,8 @@ public:
     double delay() const { return delay_; }
     double feedback() const { return feedback_; }
     double slewLimit() const { return slewLimit_; }
+    // Slot index of the line, 0..kLineSize-1.
+    double lineAt(int index) const { return line_[index]; }
 
 private:
     const EngineTables* tables_ = nullptr;
@@ -77,6 +81,10 @@ private:
     int32_t writeIndex_ = 0;
     double delay_ = 0;
     double slewLimit_ = kInitialSlewLimit;
+    // Steps since construction, and their count at the last reset: the
+    // slots written in between are the only ones a reset has to clear.
+    uint64_t writes_ = 0;
+    uint64_t writesAtReset_ = 0;
     std::array<double, kLineSize> line_{};
 };
 
