@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "engine/ZeroedBlock.h"
+
 namespace vortan {
 
 // Left and right result of one chorus step.
@@ -17,8 +19,8 @@ struct ChorusOutput {
 // setDepth and setPhaseStep are called by the "Chorus Depth" and "Chorus
 // Speed" laws; init runs at construction.
 //
-// The object holds a 2 MiB line; it lives inside the heap-allocated plug-in
-// object, not on a stack.
+// The 2 MiB line is a block of its own; a slot is written before it is
+// ever read, so its pages become resident only as the chorus runs.
 class Chorus {
 public:
     // Constants of the "Chorus Depth" and "Chorus Speed" laws:
@@ -95,7 +97,8 @@ private:
     // How many of the newest slots were written since the line was last
     // cleared (at most kLineSize); older slots count as silent.
     int32_t freshSlots_ = 0;
-    std::array<double, kLineSize> line_{};
+    ZeroedBlock lineBlock_{kLineSize};
+    double* line_ = lineBlock_.data();
 };
 
 }  // namespace vortan

@@ -37,8 +37,8 @@ void Phazor::reset() {
     const int32_t count = written < kLineSize ? static_cast<int32_t>(written) : kLineSize;
     const int32_t start = (writeIndex_ - count) & kLineMask;
     const int32_t firstRun = count < kLineSize - start ? count : kLineSize - start;
-    std::fill_n(line_.begin() + start, firstRun, 0.0);
-    std::fill_n(line_.begin(), count - firstRun, 0.0);
+    std::fill_n(line_ + start, firstRun, 0.0);
+    std::fill_n(line_, count - firstRun, 0.0);
     writesAtReset_ = writes_;
 }
 

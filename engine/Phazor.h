@@ -4,15 +4,15 @@
 
 #include <limits>
 
-#include <array>
 #include <cstdint>
 
 #include "engine/EngineTables.h"
 
 namespace vortan {
 
-// wire() at construction, before the first step. Allocates nothing: the line
-// is a member (256 KiB), so a Phazor belongs inside a heap-allocated owner.
+// wire() at construction, before the first step. Allocates nothing: its owner
+// lends it a zeroed line of kLineSize values (256 KiB), which the owner keeps
+// as one block for all its phazors.
 class Phazor {
 public:
     // 32768 samples: 0.74 s at 44.1 kHz, 0.17 s at 192 kHz. The delay never
@@ -34,8 +34,11 @@ public:
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kDefaultSampleRate = 44100.0;
 
-    // tables must outlive the phazor.
-    void wire(const EngineTables* tables) { tables_ = tables; }
+    // tables and line (kLineSize values, all zero) must outlive the phazor.
+    void wire(const EngineTables* tables, double* line) {
+        tables_ = tables;
+        line_ = line;
+    }
 
     // Hz; rates below kMinSampleRate (and non-numbers) count as kMinSampleRate.
     void setSampleRate(double sampleRate);
@@ -85,7 +88,7 @@ private:
     // slots written in between are the only ones a reset has to clear.
     uint64_t writes_ = 0;
     uint64_t writesAtReset_ = 0;
-    std::array<double, kLineSize> line_{};
+    double* line_ = nullptr;
 };
 
 }  // namespace vortan

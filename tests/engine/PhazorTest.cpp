@@ -17,10 +17,12 @@ class PhazorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tables.buildTables(); }
 
-    // The line is too large for the stack.
-    static std::unique_ptr<Phazor> wired(double sampleRate = kRate) {
+    // The line sits on the heap, where reads past it are caught by the
+    // address sanitizer.
+    std::unique_ptr<Phazor> wired(double sampleRate = kRate) {
+        lines_.push_back(std::make_unique<double[]>(Phazor::kLineSize));
         auto phazor = std::make_unique<Phazor>();
-        phazor->wire(&tables);
+        phazor->wire(&tables, lines_.back().get());
         phazor->setSampleRate(sampleRate);
         return phazor;
     }
@@ -30,6 +32,7 @@ protected:
     }
 
     static EngineTables tables;
+    std::vector<std::unique_ptr<double[]>> lines_;
 };
 EngineTables PhazorTest::tables;
 
