@@ -97,6 +97,10 @@ private:
     // How many of the newest slots were written since the line was last
     // cleared (at most kLineSize); older slots count as silent.
     int32_t freshSlots_ = 0;
+    // How many of the newest slots hold +0 (at most kLineSize). Once every
+    // slot a tap can read does, each tap reads +0 wherever it points, and
+    // the step skips working out where.
+    int32_t silentSlots_ = 0;
     ZeroedBlock lineBlock_{kLineSize};
     double* line_ = lineBlock_.data();
 };
