@@ -2,6 +2,7 @@
 // memory it keeps resident while it sits idle, as a host loading a project
 // with many instances sees them.
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -54,11 +55,13 @@ int main() {
     std::vector<std::unique_ptr<vortan::TarvexVst>> instances;
     std::vector<double> buildSeconds;
     std::vector<double> growth;
+    std::vector<double> builtGrowth;  // before the first block
     for (int n = 0; n < kInstances; ++n) {
         const double before = residentBytes();
         const double start = wallSeconds();
         instances.push_back(std::make_unique<vortan::TarvexVst>(nullptr));
         buildSeconds.push_back(wallSeconds() - start);
+        builtGrowth.push_back(residentBytes() - before);
         // A host sets the rate and block size and renders idle blocks.
         vortan::TarvexVst& p = *instances.back();
         p.setSampleRate(static_cast<float>(kSampleRate));
@@ -71,7 +74,8 @@ int main() {
     std::printf("instances: %d\n", kInstances);
     std::printf("construction: median %.2f ms, slowest %.2f ms\n", median(buildSeconds) * kMillisecondsPerSecond,
                 *std::max_element(buildSeconds.begin(), buildSeconds.end()) * kMillisecondsPerSecond);
-    std::printf("resident growth per instance: median %.2f MB, largest %.2f MB\n", median(growth) / kBytesPerMegabyte,
-                *std::max_element(growth.begin(), growth.end()) / kBytesPerMegabyte);
+    std::printf("resident growth per instance: median %.2f MB, largest %.2f MB (%.2f MB before the first block)\n",
+                median(growth) / kBytesPerMegabyte, *std::max_element(growth.begin(), growth.end()) / kBytesPerMegabyte,
+                median(builtGrowth) / kBytesPerMegabyte);
     return 0;
 }
