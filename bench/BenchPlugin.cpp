@@ -168,9 +168,11 @@ int BenchPlugin::settle() {
     return blocks;
 }
 
-void BenchPlugin::renderBlock() {
+void BenchPlugin::renderBlock() { renderBlock(kBlockFrames); }
+
+void BenchPlugin::renderBlock(int32_t frames) {
     float* outputs[] = {left_.data(), right_.data()};
-    plugin_->processReplacing(nullptr, outputs, kBlockFrames);
+    plugin_->processReplacing(nullptr, outputs, frames);
 }
 
 int BenchPlugin::renderSeconds(double seconds) {

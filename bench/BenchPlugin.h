@@ -59,6 +59,8 @@ public:
     // Renders at least seconds of audio in whole blocks; returns the blocks rendered.
     int renderSeconds(double seconds);
     void renderBlock();
+    // A block of frames (at most kBlockFrames).
+    void renderBlock(int32_t frames);
     void press(std::span<const int> keys);
     void release(std::span<const int> keys);
 

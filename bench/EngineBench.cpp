@@ -114,6 +114,57 @@ void idleBlock(benchmark::State& state) {
 BENCHMARK(idleBlock)->Name("IdleBlock")->ArgName("mangler")->Arg(kNoMangler)->Arg(kBenchManglerType)
     ->Unit(benchmark::kMicrosecond);
 
+// A program switch in a host running small buffers: the block that takes the
+// switch against an ordinary block of the same size, with no voice sounding.
+// played: how many voices sounded (for a second, then released until they
+// died away) since the previous switch, so their delay lines hold sound that
+// the switch must clear; 0 for an instance that only switches.
+constexpr int32_t kSmallBlockFrames = 64;
+constexpr double kPlayedSeconds = 1.0;
+constexpr double kDieAwaySeconds = 10.0;
+
+void programSwitchBlock(benchmark::State& state) {
+    const int played = static_cast<int>(state.range(0));
+    BenchPlugin synth;
+    synth.settle();
+    const std::vector<int> keys = spreadKeys(played > 0 ? played : 1);
+    int32_t program = 0;
+    for (auto _ : state) {
+        if (played > 0) {
+            synth.press(keys);
+            synth.renderSeconds(kPlayedSeconds);
+            synth.release(keys);
+            for (int b = 0; b * kBlockSeconds < kDieAwaySeconds && synth.activeVoices() > 0; ++b) synth.renderBlock();
+        }
+        program = 1 - program;
+        synth.plugin().setProgram(program);
+        const double start = threadSeconds();
+        synth.renderBlock(kSmallBlockFrames);
+        state.SetIterationTime(threadSeconds() - start);
+        benchmark::DoNotOptimize(synth.left().data());
+        if (synth.plugin().isResetRequested()) {
+            state.SkipWithError("the switch was not taken in its block");
+            return;
+        }
+    }
+}
+BENCHMARK(programSwitchBlock)->Name("ProgramSwitchBlock64")->ArgName("played")->Arg(0)
+    ->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each of these iterations plays for seconds first: a fixed count keeps the run short.
+constexpr int kPlayedIterations = 10;
+BENCHMARK(programSwitchBlock)->Name("ProgramSwitchBlock64")->ArgName("played")->Arg(8)->Arg(88)
+    ->Iterations(kPlayedIterations)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void ordinarySmallBlock(benchmark::State& state) {
+    BenchPlugin synth;
+    synth.settle();
+    for (auto _ : state) {
+        synth.renderBlock(kSmallBlockFrames);
+        benchmark::DoNotOptimize(synth.left().data());
+    }
+}
+BENCHMARK(ordinarySmallBlock)->Name("OrdinaryBlock64")->Unit(benchmark::kMicrosecond);
+
 // Building the plug-in object as the entry point does; tearing it down is not
 // timed. With firstStart the user bank file is removed before each build, so
 // every build creates it.

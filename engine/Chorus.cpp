@@ -3,6 +3,7 @@
 #include "engine/Chorus.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace vortan {
@@ -29,7 +30,7 @@ void Chorus::init() {
     clearLine();
 }
 
-void Chorus::clearLine() { line_.fill(0); }
+void Chorus::clearLine() { freshSlots_ = 0; }
 
 void Chorus::setDepth(double samples) {
     // Written so that NaN falls to the shallow end.
@@ -50,10 +51,20 @@ ChorusOutput Chorus::stepChorus(double x) {
 
     double left = x * (1 - kDryRight);
     double right = x * kDryRight;
+    // An interpolated read between two +0 slots is +0 (the weights are
+    // 0..1), so a silent line gives every tap +0 without a sine.
+    const bool silentLine = silentSlots_ >= freshSlots_;
     for (int tap = 0; tap < kTapCount; ++tap) {
         double phase = phases_[tap] + step;
         if (phase >= kTwoPi) phase -= kTwoPi;
         phases_[tap] = phase;
+
+        const double pan = kTapPan[tap];
+        if (silentLine) {
+            left = left + 0.0 * (1 - pan);
+            right = right + 0.0 * pan;
+            continue;
+        }
 
         // Delays lie in 1 .. kLineSize - 1 (see kMaxDepth), so one wrap is
         // enough. Rounding can land the wrapped position on kLineSize, and a
@@ -62,14 +73,13 @@ ChorusOutput Chorus::stepChorus(double x) {
         if (position < 0) position += kLineSize;
         double v;
         if (!(position >= 0 && position < kLineSize)) {
-            v = line_[kLineSize - 1];
+            v = slot(kLineSize - 1);
         } else {
             const int i = static_cast<int>(position);
             const double f = position - i;
-            v = (1 - f) * line_[i] + f * line_[(i + 1) & kLineMask];
+            v = (1 - f) * slot(i) + f * slot((i + 1) & kLineMask);
         }
 
-        const double pan = kTapPan[tap];
         left = left + v * (1 - pan);
         right = right + v * pan;
     }
@@ -78,6 +88,11 @@ ChorusOutput Chorus::stepChorus(double x) {
 
     line_[writeIndex_] = x;
     writeIndex_ = (writeIndex_ + 1) & kLineMask;
+    if (freshSlots_ < kLineSize) ++freshSlots_;
+    if (std::bit_cast<uint64_t>(x) != 0)
+        silentSlots_ = 0;
+    else if (silentSlots_ < kLineSize)
+        ++silentSlots_;
     return output_;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "engine/ZeroedBlock.h"
+
 namespace vortan {
 
 // Left and right result of one chorus step.
@@ -17,8 +19,8 @@ struct ChorusOutput {
 // setDepth and setPhaseStep are called by the "Chorus Depth" and "Chorus
 // Speed" laws; init runs at construction.
 //
-// The object holds a 2 MiB line; it lives inside the heap-allocated plug-in
-// object, not on a stack.
+// The 2 MiB line is a block of its own; a slot is written before it is
+// ever read, so its pages become resident only as the chorus runs.
 class Chorus {
 public:
     // Constants of the "Chorus Depth" and "Chorus Speed" laws:
@@ -58,7 +60,9 @@ public:
     // the voices before panning. Returns the same value as output().
     ChorusOutput stepChorus(double x);
 
-    // Silences the line; phases and write index are kept.
+    // Silences the line; phases and write index are kept. Costs nothing
+    // however much was written: from here on a slot that has not been
+    // written again reads as silence, so the old samples are never read.
     void clearLine();
 
     // Depth in samples (law: kDepthBase * exp(kDepthSpan * x) * sample rate);
@@ -76,6 +80,10 @@ public:
     double phaseStep() const { return phaseStep_; }
     double phase(int tap) const { return phases_[tap]; }
     int32_t writeIndex() const { return writeIndex_; }
+    // What a tap reads from slot index (0..kLineSize-1).
+    double slot(int index) const {
+        return ((writeIndex_ - 1 - index) & kLineMask) < freshSlots_ ? line_[index] : 0.0;
+    }
 
 private:
     static constexpr int kTapCount = 3;
@@ -86,7 +94,15 @@ private:
     double depth_ = 0;
     double centre_ = 0;
     int32_t writeIndex_ = 0;
-    std::array<double, kLineSize> line_{};
+    // How many of the newest slots were written since the line was last
+    // cleared (at most kLineSize); older slots count as silent.
+    int32_t freshSlots_ = 0;
+    // How many of the newest slots hold +0 (at most kLineSize). Once every
+    // slot a tap can read does, each tap reads +0 wherever it points, and
+    // the step skips working out where.
+    int32_t silentSlots_ = 0;
+    ZeroedBlock lineBlock_{kLineSize};
+    double* line_ = lineBlock_.data();
 };
 
 }  // namespace vortan

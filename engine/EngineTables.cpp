@@ -27,4 +27,13 @@ void EngineTables::buildTables() {
     }
 }
 
+const EngineTables& EngineTables::shared() {
+    static const EngineTables tables = [] {
+        EngineTables t;
+        t.buildTables();
+        return t;
+    }();
+    return tables;
+}
+
 }  // namespace vortan

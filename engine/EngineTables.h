@@ -21,6 +21,10 @@ struct EngineTables {
 
     void buildTables();
 
+    // One set for every engine of the process, built by the first caller;
+    // callers on other threads wait for it.
+    static const EngineTables& shared();
+
     // Linear interpolation at x * 8192; valid for 0 <= x < 2 - 1/8192.
     double sineAt(double x) const {
         const double position = x * kSinePerCycle;

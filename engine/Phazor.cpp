@@ -2,6 +2,8 @@
 // cent-indexed period table with slew limiting, one interpolated read and write.
 #include "engine/Phazor.h"
 
+#include <algorithm>
+
 namespace vortan {
 
 namespace {
@@ -29,7 +31,15 @@ void Phazor::setSampleRate(double sampleRate) {
 
 void Phazor::reset() {
     slewLimit_ = kInitialSlewLimit;
-    line_.fill(0);
+    // The slots written since the last reset end just before the write
+    // index; a run longer than the line has written all of it.
+    const uint64_t written = writes_ - writesAtReset_;
+    const int32_t count = written < kLineSize ? static_cast<int32_t>(written) : kLineSize;
+    const int32_t start = (writeIndex_ - count) & kLineMask;
+    const int32_t firstRun = count < kLineSize - start ? count : kLineSize - start;
+    std::fill_n(line_ + start, firstRun, 0.0);
+    std::fill_n(line_, count - firstRun, 0.0);
+    writesAtReset_ = writes_;
 }
 
 void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
@@ -78,6 +88,7 @@ void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
 
     line_[writeIndex_] = input + feedback_ * h;
     writeIndex_ = (writeIndex_ + 1) & kLineMask;
+    ++writes_;
     output_ = h;
 }
 

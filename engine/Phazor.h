@@ -4,15 +4,15 @@
 
 #include <limits>
 
-#include <array>
 #include <cstdint>
 
 #include "engine/EngineTables.h"
 
 namespace vortan {
 
-// wire() at construction, before the first step. Allocates nothing: the line
-// is a member (256 KiB), so a Phazor belongs inside a heap-allocated owner.
+// wire() at construction, before the first step. Allocates nothing: its owner
+// lends it a zeroed line of kLineSize values (256 KiB), which the owner keeps
+// as one block for all its phazors.
 class Phazor {
 public:
     // 32768 samples: 0.74 s at 44.1 kHz, 0.17 s at 192 kHz. The delay never
@@ -34,8 +34,11 @@ public:
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kDefaultSampleRate = 44100.0;
 
-    // tables must outlive the phazor.
-    void wire(const EngineTables* tables) { tables_ = tables; }
+    // tables and line (kLineSize values, all zero) must outlive the phazor.
+    void wire(const EngineTables* tables, double* line) {
+        tables_ = tables;
+        line_ = line;
+    }
 
     // Hz; rates below kMinSampleRate (and non-numbers) count as kMinSampleRate.
     void setSampleRate(double sampleRate);
@@ -48,7 +51,9 @@ public:
 
     // Engine reset: clears the line and lets the next step jump straight to
     // its delay. Write index and delay are kept. A voice start does nothing
-    // to the phazor: the old resonance rings into the new note.
+    // to the phazor: the old resonance rings into the new note. Only the
+    // slots written since the last reset are cleared (the rest are still
+    // zero), so a reset of a voice that did not sound costs nothing.
     void reset();
 
     // The delayed sample of the last step.
@@ -57,6 +62,8 @@ public:
     double delay() const { return delay_; }
     double feedback() const { return feedback_; }
     double slewLimit() const { return slewLimit_; }
+    // Slot index of the line, 0..kLineSize-1.
+    double lineAt(int index) const { return line_[index]; }
 
 private:
     const EngineTables* tables_ = nullptr;
@@ -77,7 +84,11 @@ private:
     int32_t writeIndex_ = 0;
     double delay_ = 0;
     double slewLimit_ = kInitialSlewLimit;
-    std::array<double, kLineSize> line_{};
+    // Steps since construction, and their count at the last reset: the
+    // slots written in between are the only ones a reset has to clear.
+    uint64_t writes_ = 0;
+    uint64_t writesAtReset_ = 0;
+    double* line_ = nullptr;
 };
 
 }  // namespace vortan

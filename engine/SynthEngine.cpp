@@ -10,7 +10,6 @@ constexpr int kMasterLfoCount = 2;
 }
 
 SynthEngine::SynthEngine() : keyboard(pool, tables) {
-    tables.buildTables();
     for (int n = 0; n < kMasterLfoCount; ++n) masterLfos[n].wire(&tables, &random, nullptr);
     pool.wire(tables, random, masterLfos[0], masterLfos[1]);
     chorus.init();

@@ -33,7 +33,8 @@ struct StereoOutput {
 //
 // The plug-in's render loop calls, per sample: its event dispatch,
 // keyboard.updateKeyboard(), its parameter glides, then renderSample().
-// Large (about 24 MB with the voices' delay lines): allocate it on the heap.
+// Its delay lines (about 24 MB) are blocks of their own, resident only as far
+// as they are written; the engine itself is still large for a stack.
 class SynthEngine {
 public:
     static constexpr double kDcCornerHz = 20.0;           // dcFilterCoefficient = 20 / sample rate
@@ -78,7 +79,8 @@ public:
 
     int activeVoiceCount() const;
 
-    EngineTables tables;
+    // Read-only, shared by all instances of the plug-in.
+    const EngineTables& tables = EngineTables::shared();
     Random random;
     std::array<Lfo, 2> masterLfos;
     VoicePool pool;

@@ -20,8 +20,7 @@ struct NoteState;
 // A plain record; 88 of them live in the VoicePool for the plug-in's whole
 // life. The links, index and note-state reference are set once when the pool
 // and keyboard are built; the parameter laws write the units' settings
-// through their own setters. Large (the phazor line): it belongs inside a
-// heap-allocated owner.
+// through their own setters. The phazor's line is lent by the pool.
 struct Voice {
     static constexpr int kEnvelopeCount = 2;
     static constexpr int kLfoCount = 2;

@@ -19,7 +19,7 @@ void VoicePool::wire(const EngineTables& tables, Random& random, const Lfo& mast
         for (int n = 0; n < Voice::kLfoCount; ++n) voice.lfos[n].wire(&tables, &random, masters[n]);
         voice.oscillator1.wire(&tables, true);
         voice.oscillator2.wire(&tables, false);
-        voice.phazor.wire(&tables);
+        voice.phazor.wire(&tables, phazorLines_.data() + static_cast<size_t>(voice.index) * Phazor::kLineSize);
     }
 }
 

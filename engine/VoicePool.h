@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/Voice.h"
+#include "engine/ZeroedBlock.h"
 
 namespace vortan {
 
@@ -53,6 +54,8 @@ public:
 
 private:
     std::array<Voice, kVoiceCount> voices_;
+    // The voices' phazor lines, one after the other.
+    ZeroedBlock phazorLines_{static_cast<size_t>(kVoiceCount) * Phazor::kLineSize};
     Voice* activeHead_ = nullptr;
     Voice* activeTail_ = nullptr;
 };

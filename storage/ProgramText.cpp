@@ -103,6 +103,26 @@ constexpr auto kTextKeys = std::to_array<TextKey>({
 // clang-format on
 
 constexpr int kKeyCount = static_cast<int>(kTextKeys.size());
+
+constexpr bool keysAreUnique() {
+    for (int a = 0; a < kKeyCount; ++a)
+        for (int b = a + 1; b < kKeyCount; ++b)
+            if (kTextKeys[a].key == kTextKeys[b].key) return false;
+    return true;
+}
+static_assert(keysAreUnique(), "a line's key names one field");
+
+// Index of key in kTextKeys, -1 for none. The keys are unique, so where the
+// search starts does not change what it finds; it starts at hint, the key of
+// the line before, because a written program's next line has that key again
+// (the slot lines) or the one after it.
+int findTextKey(std::string_view key, int hint) {
+    for (int n = 0; n < kKeyCount; ++n) {
+        const int k = (hint + n) % kKeyCount;
+        if (kTextKeys[static_cast<std::size_t>(k)].key == key) return k;
+    }
+    return -1;
+}
 constexpr std::size_t kShortKeyLength = 4;
 constexpr std::size_t kLongKeyLength = 5;
 constexpr char kSeparator = ' ';
@@ -303,6 +323,8 @@ private:
     // The lines of the open program that set their field (counts only).
     std::bitset<kProgramTextLines> linesSet_;
     int lastLine_ = 0;
+    // Where the next key search starts (findTextKey).
+    int keyHint_ = 0;
 };
 
 void ProgramTextReader::lineSet(int lineIndex) {
@@ -355,12 +377,13 @@ void ProgramTextReader::parseProgramLine(std::string_view line, int lineNumber) 
         return;
     }
 
-    const auto found = std::find_if(kTextKeys.begin(), kTextKeys.end(), [&](const TextKey& k) { return k.key == key; });
-    if (found == kTextKeys.end()) {
+    const int keyIndex = findTextKey(key, keyHint_);
+    if (keyIndex < 0) {
         ignored();
         return;
     }
-    const int keyIndex = static_cast<int>(found - kTextKeys.begin());
+    keyHint_ = keyIndex;
+    const auto found = kTextKeys.begin() + keyIndex;
     if (found->kind == ValueKind::Name) {
         closeProgram();
         parseName(value);

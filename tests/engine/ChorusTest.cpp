@@ -182,6 +182,44 @@ TEST(ChorusTest, ClearLineSilencesTheTapsAndKeepsPhasesAndWriteIndex) {
     }
 }
 
+// The taps read any slot a depth can reach, which is every slot of the line.
+// After a clear each reads as silence, whatever was written before it and
+// wherever the write index stood; the slots written after it read their
+// new values.
+TEST(ChorusTest, EverySlotReadsSilenceAfterAClearUntilWrittenAgain) {
+    constexpr int kLine = Chorus::kLineSize;
+    struct Case {
+        const char* name;
+        int before;  // samples written before the clear
+        int after;   // samples written after it
+    } cases[] = {
+        {"nothing written", 0, 0},
+        {"a few samples", 10, 0},
+        {"the line written full", kLine, 0},
+        {"wrapped around", kLine + 500, 0},
+        {"up to the end of the line, then more", kLine - 1, 300},
+        {"cleared twice, nothing between", 0, 0},
+        {"written again past a whole line", 1234, kLine + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chorus = makeChorus();
+        for (int n = 0; n < c.before; ++n) chorus->stepChorus(1.0 + n % 5);
+        chorus->clearLine();
+        chorus->clearLine();
+        for (int n = 0; n < c.after; ++n) chorus->stepChorus(-2.0 - n % 3);
+        const int32_t w = chorus->writeIndex();
+        int wrong = 0;
+        for (int i = 0; i < kLine; ++i) {
+            const int age = (w - 1 - i) & (kLine - 1);  // 0: the newest slot
+            const double want = age < c.after ? -2.0 - (c.after - 1 - age) % 3 : 0.0;
+            const double got = chorus->slot(i);
+            wrong += got != want || std::signbit(got) != std::signbit(want);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Depths and speeds that no knob reaches but a damaged program or a host can
 // ask for: the taps keep reading the line, so the output stays bounded by
 // the input, and the chorus recovers once sane values return.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace vortan {
 namespace {
@@ -16,10 +17,12 @@ class PhazorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tables.buildTables(); }
 
-    // The line is too large for the stack.
-    static std::unique_ptr<Phazor> wired(double sampleRate = kRate) {
+    // The line sits on the heap, where reads past it are caught by the
+    // address sanitizer.
+    std::unique_ptr<Phazor> wired(double sampleRate = kRate) {
+        lines_.push_back(std::make_unique<double[]>(Phazor::kLineSize));
         auto phazor = std::make_unique<Phazor>();
-        phazor->wire(&tables);
+        phazor->wire(&tables, lines_.back().get());
         phazor->setSampleRate(sampleRate);
         return phazor;
     }
@@ -29,6 +32,7 @@ protected:
     }
 
     static EngineTables tables;
+    std::vector<std::unique_ptr<double[]>> lines_;
 };
 EngineTables PhazorTest::tables;
 
@@ -160,6 +164,48 @@ TEST_F(PhazorTest, ResetClearsTheLineAndRestoresTheJump) {
     for (int n = 0; n < 40000; ++n) {
         phazor->stepPhazor(0, 81, 0.5);
         ASSERT_EQ(phazor->output(), 0.0) << "sample " << n;
+    }
+}
+
+// A reset clears only what was written since the previous one; every slot
+// of the line can be read by some delay, so every slot must be zero after it.
+// Runs of writes before each reset: short ones, one that ends exactly at the
+// end of the line, one that wraps past it, one that fills the line, several
+// laps, and resets with nothing written in between.
+TEST_F(PhazorTest, ResetLeavesEverySlotZeroWhateverWasWritten) {
+    constexpr int kLine = Phazor::kLineSize;
+    struct Case {
+        const char* name;
+        std::vector<int> runs;  // samples written before each reset
+    } cases[] = {
+        {"nothing written", {0}},
+        {"one sample", {1}},
+        {"part of the line", {5000}},
+        {"up to the end of the line", {1000, kLine - 1000}},
+        {"across the end of the line", {kLine - 300, 700}},
+        {"the line written full", {kLine}},
+        {"one sample short of full", {kLine - 1}},
+        {"several laps", {3 * kLine + 123}},
+        {"two resets with nothing between", {4321, 0, 0}},
+        {"after a wrap, part again", {kLine + 17, 9000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto phazor = wired();
+        int n = 0;
+        for (int run : c.runs) {
+            // Feedback near 1 at a long delay keeps every written slot non-zero.
+            for (int k = 0; k < run; ++k, ++n) phazor->stepPhazor(1.0 + (n % 7), 10, 0.5);
+            phazor->reset();
+            int nonZero = 0;
+            for (int i = 0; i < kLine; ++i) nonZero += std::signbit(phazor->lineAt(i)) || phazor->lineAt(i) != 0;
+            ASSERT_EQ(nonZero, 0) << "after " << n << " samples";
+        }
+        // And the phazor plays from silence as after a full clear.
+        for (int k = 0; k < 2000; ++k) {
+            phazor->stepPhazor(0, 81, 0.5);
+            ASSERT_EQ(phazor->output(), 0.0) << "sample " << k;
+        }
     }
 }
 
