@@ -25,4 +25,9 @@ bool MidiEventQueue::push(const MidiMessage& message) {
     return true;
 }
 
+void MidiEventQueue::limitCountdowns(int32_t lastFrame) {
+    for (int i = readIndex_; i != writeIndex_; i = nextIndex(i))
+        if (entries_[i].deltaFrames > lastFrame) entries_[i].deltaFrames = lastFrame;
+}
+
 }  // namespace vortan

@@ -14,7 +14,9 @@ namespace vortan {
 // synchronisation. Allocates nothing; the ring lives inside the object.
 class MidiEventQueue {
 public:
-    static constexpr int kCapacity = 512;
+    // Room for a burst of several thousand events in one event call (a
+    // sequencer's chord stacks, a dense controller sweep and their note-offs).
+    static constexpr int kCapacity = 4096;
     // One slot stays free so that a full ring is never mistaken for an empty one.
     static constexpr int kMaxPending = kCapacity - 1;
     // A countdown of -1 marks an entry as dispatched.
@@ -34,6 +36,12 @@ public:
     // (counting from 0).
     template <typename F>
     void dispatchPending(F&& dispatch);
+
+    // At the start of a block of lastFrame + 1 samples: every waiting event
+    // whose countdown reaches beyond the block's last frame is due in that
+    // frame instead. An event stamped far beyond its block (INT_MAX) would
+    // otherwise hold up the ring behind it for hours.
+    void limitCountdowns(int32_t lastFrame);
 
     // Entries between the read and the write index, including dispatched
     // entries that have not been passed over yet.
