@@ -30,9 +30,9 @@ constexpr int kVendorLength = 64;
 constexpr int kPinLabelLength = 63;
 constexpr int32_t kMidiInputChannels = 1;
 constexpr int32_t kSynthCategory = 2;
-// Sample rates taken from a host; anything else keeps the last good rate.
-// Far below the range the voices' DC blockers (corner 20 Hz) turn unstable,
-// far above it nothing is sane either.
+// Sample rates taken from a host, generous around every real rate; anything
+// else keeps the last good rate. Below about 10 Hz the voices' DC blockers
+// (corner 20 Hz) turn unstable and their state becomes infinite for good.
 constexpr float kLowestSampleRate = 1000.0f;
 constexpr float kHighestSampleRate = 768000.0f;
 constexpr std::array<int32_t, kControllerSlots> kDefaultControllerNumbers = {1, 16, 17, 18, 71};

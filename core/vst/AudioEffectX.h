@@ -36,7 +36,7 @@ struct HostEventList {
 // The most the plug-in writes into a host's text buffer, terminator
 // included: parameter names, display texts and the identity strings. The
 // interface promises more for the identity strings and less (9) for
-// parameter texts; hosts pass 64 bytes or more, and the Vortan's texts are
+// parameter texts; hosts pass 64 bytes or more, and the plug-in's texts are
 // kept whole within this bound. Where the interface's own size is the
 // smaller (labels) or a text needs more (program names: 24 characters), the
 // interface's size is the bound instead.
