@@ -41,4 +41,9 @@ void MidiEventQueue::countDown(int32_t calls) {
     }
 }
 
+void MidiEventQueue::limitCountdowns(int32_t lastFrame) {
+    for (int i = readIndex_; i != writeIndex_; i = nextIndex(i))
+        if (entries_[i].deltaFrames > lastFrame) entries_[i].deltaFrames = lastFrame;
+}
+
 }  // namespace vortan

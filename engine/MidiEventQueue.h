@@ -15,7 +15,9 @@ namespace vortan {
 // synchronisation. Allocates nothing; the ring lives inside the object.
 class MidiEventQueue {
 public:
-    static constexpr int kCapacity = 512;
+    // Room for a burst of several thousand events in one event call (a
+    // sequencer's chord stacks, a dense controller sweep and their note-offs).
+    static constexpr int kCapacity = 4096;
     // One slot stays free so that a full ring is never mistaken for an empty one.
     static constexpr int kMaxPending = kCapacity - 1;
     // A countdown of -1 marks an entry as dispatched.
@@ -43,6 +45,12 @@ public:
     // Does what `calls` calls of dispatchPending() do when they release
     // nothing: counts every waiting event down. calls <= quietCalls().
     void countDown(int32_t calls);
+
+    // At the start of a block of lastFrame + 1 samples: every waiting event
+    // whose countdown reaches beyond the block's last frame is due in that
+    // frame instead. An event stamped far beyond its block (INT_MAX) would
+    // otherwise hold up the ring behind it for hours.
+    void limitCountdowns(int32_t lastFrame);
 
     // Entries between the read and the write index, including dispatched
     // entries that have not been passed over yet.

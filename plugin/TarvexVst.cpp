@@ -31,6 +31,11 @@ constexpr int kVendorLength = 64;
 constexpr int kPinLabelLength = 63;
 constexpr int32_t kMidiInputChannels = 1;
 constexpr int32_t kSynthCategory = 2;
+// Sample rates taken from a host, generous around every real rate; anything
+// else keeps the last good rate. Below about 10 Hz the voices' DC blockers
+// (corner 20 Hz) turn unstable and their state becomes infinite for good.
+constexpr float kLowestSampleRate = 1000.0f;
+constexpr float kHighestSampleRate = 768000.0f;
 constexpr std::array<int32_t, kControllerSlots> kDefaultControllerNumbers = {1, 16, 17, 18, 71};
 constexpr const char* kCanDoYes[] = {"receiveVstEvents", "receiveVstMidiEvent", "midiProgramNames"};
 
@@ -125,8 +130,8 @@ void TarvexVst::buildParameterTable() {
 // ---- Host calls -------------------------------------------------------------
 
 void TarvexVst::setSampleRate(float rate) {
-    // A rate that is not a positive number would make every law divide by it.
-    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
+    // Written so that NaN fails the test too.
+    if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) return;
     AudioEffectX::setSampleRate(rate);
     sampleRateValue_ = static_cast<double>(rate);
     // The audio thread re-derives what depends on the rate before its next block.

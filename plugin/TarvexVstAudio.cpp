@@ -129,6 +129,9 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
         programApplyRequested_.store(true);
     takePendingParameterChanges();
     SynthEngine& e = *synth_;
+    // The events of a block are for that block, and so are those that wait
+    // while a demo plays: none is kept for a later one.
+    if (sampleFrames > 0) e.eventQueue.limitCountdowns(sampleFrames - 1);
     const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };
     for (int32_t i = 0; i < sampleFrames;) {
         // Host events wait in the queue while a demo plays.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "core/CopyText.h"
 #include "core/vst/VstAbi.h"
@@ -44,6 +45,27 @@ EditorKey editorKeyOf(int32 character, intptr virtualKey, float modifiers) {
     key.alternate = (bits & modifierAlternate) != 0;
     key.control = (bits & (modifierControl | modifierCommand)) != 0;
     return key;
+}
+
+// Room for whatever an override writes; only the host's bound reaches the host.
+constexpr int kOwnTextSize = 256;
+
+// Every text the plug-in hands to the host goes through here: the operation
+// writes into a buffer of our own, and at most size - 1 characters of it and
+// a terminator reach the host's buffer. An operation that answers false
+// leaves the host's buffer as it was; those that answer nothing count as true.
+template <typename Write>
+bool writeHostText(void* hostBuffer, int size, Write write) {
+    char own[kOwnTextSize] = {};
+    bool answer = true;
+    if constexpr (std::is_void_v<std::invoke_result_t<Write, char*>>)
+        write(own);
+    else
+        answer = write(own);
+    if (!answer) return false;
+    own[kOwnTextSize - 1] = 0;
+    copyCut(static_cast<char*>(hostBuffer), own, static_cast<std::size_t>(size - 1));
+    return true;
 }
 
 intptr VORTAN_VST_CALL dispatcherEntry(AEffect* effect, int32 opcode, int32 index, intptr value, void* ptr, float opt) {
@@ -166,7 +188,7 @@ void AudioEffectX::setFlag(int32_t flag, bool state) {
 }
 
 intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    char* text = static_cast<char*>(ptr);
+    const char* text = static_cast<const char*>(ptr);
     const bool editorCall = opcode == effEditOpen || opcode == effEditClose || opcode == effEditIdle ||
                             opcode == effEditKeyDown || opcode == effEditKeyUp;
     // effProcessEvents belongs to the audio path, which must not reach the editor.
@@ -174,15 +196,25 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
     switch (opcode) {
         case effOpen: open(); return 0;
         case effSetProgram:
-            // The host's own range check passes negative numbers on; the plug-in decides.
-            setProgram(static_cast<int32_t>(value));
+            // A number that does not fit 32 bits is no program number (2^32 + 5
+            // is not program 5); within them the plug-in decides, negative
+            // numbers included.
+            if (static_cast<intptr_t>(static_cast<int32_t>(value)) == value) setProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram: return getProgram();
         case effSetProgramName: if (ptr) setProgramName(text); return 0;
-        case effGetProgramName: if (ptr) getProgramName(text); return 0;
-        case effGetParamLabel: if (ptr) getParameterLabel(text); return 0;
-        case effGetParamDisplay: if (ptr) getParameterDisplay(index, text); return 0;
-        case effGetParamName: if (ptr) getParameterName(index, text); return 0;
+        case effGetProgramName:
+            if (ptr) writeHostText(ptr, kProgramNameSize, [this](char* t) { getProgramName(t); });
+            return 0;
+        case effGetParamLabel:
+            if (ptr) writeHostText(ptr, kParamLabelSize, [this](char* t) { getParameterLabel(t); });
+            return 0;
+        case effGetParamDisplay:
+            if (ptr) writeHostText(ptr, kHostTextSize, [&](char* t) { getParameterDisplay(index, t); });
+            return 0;
+        case effGetParamName:
+            if (ptr) writeHostText(ptr, kHostTextSize, [&](char* t) { getParameterName(index, t); });
+            return 0;
         case effSetSampleRate: setSampleRate(opt); return 0;
         case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
         case effMainsChanged:
@@ -223,7 +255,11 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
             return setChunk(ptr, static_cast<int32_t>(value), index != 0);
         case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
         case effGetProgramNameIndexed:
-            return ptr != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
+            return ptr != nullptr && writeHostText(ptr, kProgramNameSize, [&](char* t) {
+                       return getProgramNameIndexed(static_cast<int32_t>(value), index, t);
+                   })
+                       ? 1
+                       : 0;
         case effGetInputProperties:
         case effGetOutputProperties: {
             if (ptr == nullptr) return 0;
@@ -238,12 +274,15 @@ intptr_t AudioEffectX::dispatch(int32_t opcode, int32_t index, intptr_t value, v
             return 1;
         }
         case effGetPlugCategory: return getPlugCategory();
-        case effGetEffectName: return ptr != nullptr && getEffectName(text) ? 1 : 0;
-        case effGetVendorString: return ptr != nullptr && getVendorString(text) ? 1 : 0;
-        case effGetProductString: return ptr != nullptr && getProductString(text) ? 1 : 0;
+        case effGetEffectName:
+            return ptr != nullptr && writeHostText(ptr, kHostTextSize, [this](char* t) { return getEffectName(t); }) ? 1 : 0;
+        case effGetVendorString:
+            return ptr != nullptr && writeHostText(ptr, kHostTextSize, [this](char* t) { return getVendorString(t); }) ? 1 : 0;
+        case effGetProductString:
+            return ptr != nullptr && writeHostText(ptr, kHostTextSize, [this](char* t) { return getProductString(t); }) ? 1 : 0;
         case effGetVendorVersion: return getVendorVersion();
         case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
-        case effCanDo: return ptr != nullptr ? canDo(static_cast<const char*>(ptr)) : 0;
+        case effCanDo: return ptr != nullptr ? canDo(text) : 0;
         case effGetVstVersion: return kVstVersion;
         case effGetNumMidiInputChannels: return getNumMidiInputChannels();
         case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();

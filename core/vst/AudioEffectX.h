@@ -33,6 +33,15 @@ struct HostEventList {
     bool midiEvent(int32_t index, HostMidiEvent& event) const;
 };
 
+// The most the plug-in writes into a host's text buffer, terminator
+// included: parameter names, display texts and the identity strings. The
+// interface promises more for the identity strings and less (9) for
+// parameter texts; hosts pass 64 bytes or more, and the plug-in's texts are
+// kept whole within this bound. Where the interface's own size is the
+// smaller (labels) or a text needs more (program names: 24 characters), the
+// interface's size is the bound instead.
+constexpr int kHostTextSize = 24;
+
 // Editor rectangle in window coordinates.
 struct EditorRect {
     int16_t top = 0, left = 0, bottom = 0, right = 0;

@@ -216,6 +216,7 @@ struct VstPinProperties {
 };
 
 // Text sizes the interface promises (terminator included).
+constexpr int kParamLabelSize = 9;
 constexpr int kProgramNameSize = 25;
 constexpr int kEffectNameSize = 33;
 constexpr int kVendorStringSize = 65;
