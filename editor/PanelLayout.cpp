@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "core/ParameterIndex.h"
+
 #include "editor/PanelButtons.h"
 #include "editor/PanelDropdowns.h"
 
@@ -12,16 +14,6 @@ namespace {
 constexpr CColor kRedText{255, 0, 0, 255};
 constexpr CColor kYellowText{255, 255, 0, 255};
 constexpr CColor kWhiteText{255, 255, 255, 255};
-
-// The parameters the dropdowns show.
-constexpr int32_t kLfo1Waveform = 20;
-constexpr int32_t kLfo1Mode = 21;
-constexpr int32_t kLfo2Waveform = 26;
-constexpr int32_t kLfo2Mode = 27;
-constexpr int32_t kTranspose = 136;
-constexpr int32_t kBendRange = 137;
-constexpr int32_t kKeyboardMode = 138;
-constexpr int32_t kMangler = 139;
 
 // The LFO dropdowns' ids and rows.
 constexpr int32_t kLfo1WaveformId = 0x07, kLfo2WaveformId = 0x08, kLfo1ModeId = 0x09, kLfo2ModeId = 0x0A;
@@ -93,16 +85,16 @@ void buildPanelElements(PanelHost& host, const std::function<ParameterX*(int32_t
 
     // In list order; the mangler comes last, after the program menus.
     Dropdown* const dropdowns[kDropdownCount] = {
-        new LfoWaveformDropdown(kLfo1WaveformId, kLfo1WaveformY, *parameter(kLfo1Waveform), kRedText),
-        new LfoWaveformDropdown(kLfo2WaveformId, kLfo2WaveformY, *parameter(kLfo2Waveform), kRedText),
-        new LfoModeDropdown(kLfo1ModeId, kLfo1ModeY, *parameter(kLfo1Mode), kRedText),
-        new LfoModeDropdown(kLfo2ModeId, kLfo2ModeY, *parameter(kLfo2Mode), kRedText),
-        new KeyboardModeDropdown(*parameter(kKeyboardMode), kYellowText),
-        new KeyboardBendRangeDropdown(*parameter(kBendRange), kYellowText),
-        new KeyboardTransposeDropdown(*parameter(kTranspose), kYellowText),
+        new LfoWaveformDropdown(kLfo1WaveformId, kLfo1WaveformY, *parameter(Param::Lfo1Waveform), kRedText),
+        new LfoWaveformDropdown(kLfo2WaveformId, kLfo2WaveformY, *parameter(Param::Lfo2Waveform), kRedText),
+        new LfoModeDropdown(kLfo1ModeId, kLfo1ModeY, *parameter(Param::Lfo1Mode), kRedText),
+        new LfoModeDropdown(kLfo2ModeId, kLfo2ModeY, *parameter(Param::Lfo2Mode), kRedText),
+        new KeyboardModeDropdown(*parameter(Param::KeyboardMode), kYellowText),
+        new KeyboardBendRangeDropdown(*parameter(Param::BendRange), kYellowText),
+        new KeyboardTransposeDropdown(*parameter(Param::Transpose), kYellowText),
         new ProgramLoadDropdown(host),
         new ProgramSaveDropdown(host),
-        new PhaseMangleDropdown(*parameter(kMangler), kWhiteText),
+        new PhaseMangleDropdown(*parameter(Param::SpectralMangler), kWhiteText),
     };
     Dropdown* lastDropdown = nullptr;
     for (Dropdown* d : dropdowns) append(state.dropdownList, lastDropdown, d);
