@@ -15,6 +15,15 @@ namespace vortan::test {
 
 using namespace vortan::vst;
 
+// Hands the plug-in one MIDI message, as a host's effProcessEvents does.
+inline void sendMidiEvent(AEffect* effect, int32 deltaFrames, int status, int data1, int data2) {
+    VstMidiEvent event = midiEvent(deltaFrames, status, data1, data2);
+    VstEvents events{};
+    events.numEvents = 1;
+    events.events[0] = reinterpret_cast<VstEvent*>(&event);
+    effect->dispatcher(effect, effProcessEvents, 0, 0, &events, 0);
+}
+
 struct HostCall {
     int32 opcode;
     int32 index;

@@ -12,19 +12,7 @@ namespace {
 
 class RenderTest : public PluginTest {
 protected:
-    void sendMidi(int32 delta, int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.deltaFrames = delta;
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        dispatch(effProcessEvents, 0, 0, &events);
-    }
+    void sendMidi(int32 delta, int status, int data1, int data2) { sendMidiEvent(effect, delta, status, data1, data2); }
     // Renders seconds of audio in blocks, appending to left/right.
     void renderSeconds(double seconds, int32 block = 512) {
         const size_t frames = static_cast<size_t>(seconds * 44100);

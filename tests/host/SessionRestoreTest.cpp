@@ -47,18 +47,7 @@ public:
         dispatch(effGetProgramName, 0, 0, name);
         return name;
     }
-    void midi(int status, int data1, int data2) {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&event);
-        dispatch(effProcessEvents, 0, 0, &events);
-    }
+    void midi(int status, int data1, int data2) { sendMidiEvent(effect, 0, status, data1, data2); }
     // frames of stereo, in blocks of 256, appended left and right alternately.
     std::vector<float> render(int frames) {
         std::vector<float> out;
