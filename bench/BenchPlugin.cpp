@@ -64,7 +64,7 @@ constexpr SlotSettings kProgramSlots[] = {
 };
 
 // Native value to the host's 0..1: choices as choice / largest choice.
-float normalised(const ParameterSpec& p, double value) {
+float normalised(const ParameterRow& p, double value) {
     switch (p.kind) {
         case ParameterKind::Choice: return static_cast<float>(value / p.maxChoice);
         case ParameterKind::Companion: return static_cast<float>(value / kMidiDepthMax);
@@ -80,7 +80,7 @@ void set(TarvexVst& plugin, FieldMember member, int unit, int slot, double value
 }
 
 void applyBenchProgram(TarvexVst& plugin, int manglerType) {
-    for (const ParameterSpec& p : kParameterTable)
+    for (const ParameterRow& p : kParameterTable)
         if (p.kind == ParameterKind::Companion) plugin.setParameter(p.index, 0.0f);
     for (const Setting& s : kProgramValues) set(plugin, s.member, s.unit, 0, s.value);
     for (const SlotSettings& s : kProgramSlots) {
@@ -105,7 +105,7 @@ void removeScratchFolder() {
 }  // namespace
 
 int32_t findParameter(FieldMember member, int unit, int slot) {
-    for (const ParameterSpec& p : kParameterTable)
+    for (const ParameterRow& p : kParameterTable)
         if (p.field.member == member && p.field.unit == unit && p.field.slot == slot) return p.index;
     return -1;
 }

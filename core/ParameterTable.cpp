@@ -9,7 +9,7 @@ namespace P = Param;
 constexpr int8_t D(DestinationId id) { return static_cast<int8_t>(id); }
 
 // clang-format off
-constexpr std::array<ParameterSpec, kParameterCount> kRows = {{
+constexpr std::array<ParameterRow, kParameterCount> kRows = {{
     {P::Env1Attack, "Env 1 Attack", "Env 1 Attack", ParameterKind::Continuous, 0, -1, {M::Attack, 0, 0}},
     {P::Env1Decay, "Env 1 Decay", "Env 1 Decay", ParameterKind::Continuous, 0, -1, {M::Decay, 0, 0}},
     {P::Env1Sustain, "Env 1 Sustain", "Env 1 Sustain", ParameterKind::Continuous, 0, -1, {M::Sustain, 0, 0}},
@@ -171,7 +171,7 @@ constexpr std::array<int32_t, kParameterCount> findSlotSources() {
         sources[i] = -1;
         const FieldRef amount = kRows[i].field;
         if (amount.member != M::Amount) continue;
-        for (const ParameterSpec& row : kRows)
+        for (const ParameterRow& row : kRows)
             if (row.field.member == M::Source && row.field.unit == amount.unit && row.field.slot == amount.slot)
                 sources[i] = row.index;
     }
@@ -188,7 +188,7 @@ static_assert(everyAmountHasItsSource(), "every slot amount needs the source of 
 
 }  // namespace
 
-const std::array<ParameterSpec, kParameterCount> kParameterTable = kRows;
+const std::array<ParameterRow, kParameterCount> kParameterTable = kRows;
 
 int32_t slotSourceParameter(int32_t index) { return index >= 0 && index < kParameterCount ? kSlotSources[index] : -1; }
 

@@ -34,7 +34,7 @@ struct FieldRef {
     int8_t slot;
 };
 
-struct ParameterSpec {
+struct ParameterRow {
     int32_t index;
     const char* longName;
     const char* shortName;
@@ -45,7 +45,7 @@ struct ParameterSpec {
 };
 
 // Rows in index order: kParameterTable[i].index == i (Param::Index names them).
-extern const std::array<ParameterSpec, kParameterCount> kParameterTable;
+extern const std::array<ParameterRow, kParameterCount> kParameterTable;
 
 // The source parameter of the modulation slot whose amount is parameter
 // index; -1 when index is not a slot amount.

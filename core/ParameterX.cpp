@@ -7,7 +7,7 @@
 
 namespace vortan {
 
-ParameterX::ParameterX(const ParameterSpec& s, ParameterOwner* o)
+ParameterX::ParameterX(const ParameterRow& s, ParameterOwner* o)
     : index(s.index), kind(s.kind), maxChoice(s.kind == ParameterKind::Choice ? s.maxChoice : 0), row(s), owner(o) {}
 
 void ParameterX::markPending() {

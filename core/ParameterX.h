@@ -27,7 +27,7 @@ constexpr int kDisplayTextSize = 43;
 // writes text another one reads.
 class ParameterX {
 public:
-    ParameterX(const ParameterSpec& row, ParameterOwner* owner);
+    ParameterX(const ParameterRow& row, ParameterOwner* owner);
     virtual ~ParameterX() = default;
     ParameterX(const ParameterX&) = delete;
     ParameterX& operator=(const ParameterX&) = delete;
@@ -79,7 +79,7 @@ public:
     Relaxed<double> value = 0.0;
     double controllerBase = 0;
     double windowWidth = 0;
-    const ParameterSpec& row;
+    const ParameterRow& row;
     ParameterOwner* const owner;
 
     // What the display text shows: the target a continuous parameter goes to,

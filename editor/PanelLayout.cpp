@@ -31,7 +31,7 @@ void append(Element*& head, Element*& tail, Element* element) {
 }  // namespace
 
 // Button id, bitmap (two frames stacked), x, y, program step.
-const std::array<ButtonSpec, kPanelButtonCount> kPanelButtons = {{
+const std::array<ButtonRow, kPanelButtonCount> kPanelButtons = {{
     {kButtonDemoId, 404, 552, 581, 0},      // Demo
     {kButtonDemoAutoId, 405, 552, 615, 0},  // Auto Demo
     {1, 420, 495, 580, +1},                 // up arrow
@@ -39,7 +39,7 @@ const std::array<ButtonSpec, kPanelButtonCount> kPanelButtons = {{
 }};
 
 // Tag, controller slot, normal and learning bitmap, x, y.
-const std::array<MidiContSpec, kMidiContCount> kMidiContButtons = {{
+const std::array<MidiContRow, kMidiContCount> kMidiContButtons = {{
     {0x5047, 1, 411, 410, 276, 521},
     {0x5048, 2, 413, 412, 276, 551},
     {0x5049, 3, 415, 414, 276, 581},
@@ -48,7 +48,7 @@ const std::array<MidiContSpec, kMidiContCount> kMidiContButtons = {{
 
 // Help id, section, title area (x, y to x + width, y + height), page bitmap,
 // page position. Twin sections share an id, a page and its position.
-const std::array<HelpSpec, kHelpEntryCount> kHelpEntries = {{
+const std::array<HelpRow, kHelpEntryCount> kHelpEntries = {{
     {0x58, "Mixer", CRect::fromSize(758, 249, 82, 39), 428, {50, 200}},
     {0x50, "Envelope 1", CRect::fromSize(12, 2, 137, 41), 429, {260, 75}},
     {0x50, "Envelope 2", CRect::fromSize(12, 131, 137, 41), 429, {260, 75}},
@@ -65,7 +65,7 @@ const std::array<HelpSpec, kHelpEntryCount> kHelpEntries = {{
 
 void buildPanelElements(PanelHost& host, const std::function<ParameterX*(int32_t)>& parameter, EditorState& state) {
     Button* lastButton = nullptr;
-    for (const ButtonSpec& b : kPanelButtons) {
+    for (const ButtonRow& b : kPanelButtons) {
         Button* button = nullptr;
         if (b.buttonId == kButtonDemoId) {
             button = new ButtonDemo(b.buttonId, b.bitmapId, b.x, b.y, host);
@@ -78,7 +78,7 @@ void buildPanelElements(PanelHost& host, const std::function<ParameterX*(int32_t
     }
 
     MidiContEntry* lastEntry = nullptr;
-    for (const MidiContSpec& m : kMidiContButtons)
+    for (const MidiContRow& m : kMidiContButtons)
         append(state.midiContList, lastEntry,
                static_cast<MidiContEntry*>(
                    new PanelMidiContEntry(m.tag, m.slot, m.normalBitmapId, m.learningBitmapId, m.x, m.y, host)));
@@ -100,7 +100,7 @@ void buildPanelElements(PanelHost& host, const std::function<ParameterX*(int32_t
     for (Dropdown* d : dropdowns) append(state.dropdownList, lastDropdown, d);
 
     HelpEntry* lastHelp = nullptr;
-    for (const HelpSpec& h : kHelpEntries)
+    for (const HelpRow& h : kHelpEntries)
         append(state.helpList, lastHelp,
                static_cast<HelpEntry*>(new PanelHelpEntry(h.helpId, h.pageBitmapId, h.titleArea, h.pagePosition, state.helpShowing)));
 }

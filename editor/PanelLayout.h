@@ -12,7 +12,7 @@
 
 namespace vortan {
 
-struct ButtonSpec {
+struct ButtonRow {
     int32_t buttonId;
     int bitmapId;
     int x;
@@ -20,7 +20,7 @@ struct ButtonSpec {
     int step;  // the program arrows: +1 or -1; 0 for the demo buttons
 };
 
-struct MidiContSpec {
+struct MidiContRow {
     int32_t tag;
     int32_t slot;
     int normalBitmapId;
@@ -29,7 +29,7 @@ struct MidiContSpec {
     int y;
 };
 
-struct HelpSpec {
+struct HelpRow {
     int32_t helpId;
     const char* section;
     CRect titleArea;
@@ -42,9 +42,9 @@ constexpr int kMidiContCount = 4;
 constexpr int kDropdownCount = 10;
 constexpr int kHelpEntryCount = 12;
 
-extern const std::array<ButtonSpec, kPanelButtonCount> kPanelButtons;
-extern const std::array<MidiContSpec, kMidiContCount> kMidiContButtons;
-extern const std::array<HelpSpec, kHelpEntryCount> kHelpEntries;
+extern const std::array<ButtonRow, kPanelButtonCount> kPanelButtons;
+extern const std::array<MidiContRow, kMidiContCount> kMidiContButtons;
+extern const std::array<HelpRow, kHelpEntryCount> kHelpEntries;
 
 // Builds the buttons, MIDI controller buttons, dropdowns and help entries in
 // layout order into their lists of state (which must be empty), taking the

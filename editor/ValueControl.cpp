@@ -54,62 +54,62 @@ ControlGeometry modulatedControlGeometry(int x, int y, int width, int height) {
 
 // ---- Building -----------------------------------------------------------------
 
-ControlDescriptor* buildPlainControl(const PlainControlSpec& spec, ValueControlOwner& owner, ParameterX& value,
+ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOwner& owner, ParameterX& value,
                                      ParameterX& midi) {
     auto* c = new ControlDescriptor;
-    c->tag = spec.tag;
-    c->x = spec.x;
-    c->y = spec.y;
-    c->normalTileId = spec.normalTile;
-    c->highlightedTileId = spec.highlightedTile;
+    c->tag = item.tag;
+    c->x = item.x;
+    c->y = item.y;
+    c->normalTileId = item.normalTile;
+    c->highlightedTileId = item.highlightedTile;
     c->owner = &owner;
     c->valueParameter = &value;
     c->midiParameter = &midi;
     c->graphVisible = true;
     linkParameters(*c, owner, EditorLinkKind::LinkPlainValue);
-    c->normalBitmap = BitmapRef(new CBitmap(spec.normalTile));
+    c->normalBitmap = BitmapRef(new CBitmap(item.normalTile));
     c->normalBitmap->forget();  // the reference holds it now
-    c->highlightedBitmap = BitmapRef(new CBitmap(spec.highlightedTile));
+    c->highlightedBitmap = BitmapRef(new CBitmap(item.highlightedTile));
     c->highlightedBitmap->forget();
-    const bool mixer = spec.style == GraphStyle::Mix2 || spec.style == GraphStyle::Mix3;
-    const ControlGeometry g = plainControlGeometry(spec.x, spec.y, mixer ? kMixerTileWidth : kPlainTileWidth,
+    const bool mixer = item.style == GraphStyle::Mix2 || item.style == GraphStyle::Mix3;
+    const ControlGeometry g = plainControlGeometry(item.x, item.y, mixer ? kMixerTileWidth : kPlainTileWidth,
                                                    mixer ? kMixerTileHeight : kPlainTileHeight);
     c->rect = g.rect;
     c->textRect = g.textRect;
     c->graphRect = g.graphRect;
-    c->graph = std::make_unique<GraphModel>(*c, spec.style, g.graphRect, g.textRect, spec.textColour, value, midi,
+    c->graph = std::make_unique<GraphModel>(*c, item.style, g.graphRect, g.textRect, item.textColour, value, midi,
                                             owner);
     return c;
 }
 
-ControlDescriptor* buildModulatedControl(const ModulatedControlSpec& spec, ValueControlOwner& owner,
+ControlDescriptor* buildModulatedControl(const ModulatedControlRow& item, ValueControlOwner& owner,
                                          ParameterX& amount, ParameterX& midi, ParameterX& source) {
     auto* c = new ControlDescriptor;
-    c->tag = spec.tag;
-    c->x = spec.x;
-    c->y = spec.y;
-    c->normalTileId = spec.normalTile;
-    c->highlightedTileId = spec.highlightedTile;
-    c->pitchLike = spec.pitchLike;
+    c->tag = item.tag;
+    c->x = item.x;
+    c->y = item.y;
+    c->normalTileId = item.normalTile;
+    c->highlightedTileId = item.highlightedTile;
+    c->pitchLike = item.pitchLike;
     c->owner = &owner;
     c->valueParameter = &amount;
     c->midiParameter = &midi;
     c->sourceParameter = &source;
     linkParameters(*c, owner, EditorLinkKind::LinkSlotAmount);
-    c->normalBitmap = BitmapRef(new CBitmap(spec.normalTile));
+    c->normalBitmap = BitmapRef(new CBitmap(item.normalTile));
     c->normalBitmap->forget();
-    c->highlightedBitmap = BitmapRef(new CBitmap(spec.highlightedTile));
+    c->highlightedBitmap = BitmapRef(new CBitmap(item.highlightedTile));
     c->highlightedBitmap->forget();
-    const ControlGeometry g = modulatedControlGeometry(spec.x, spec.y, kModulatedTileWidth, kModulatedTileHeight);
+    const ControlGeometry g = modulatedControlGeometry(item.x, item.y, kModulatedTileWidth, kModulatedTileHeight);
     c->rect = g.rect;
     c->textRect = g.textRect;
     c->graphRect = g.graphRect;
     c->menuRect = g.menuRect;
-    c->graph = std::make_unique<GraphModel>(*c, GraphStyle::Bipolar, g.graphRect, g.textRect, spec.textColour, amount,
+    c->graph = std::make_unique<GraphModel>(*c, GraphStyle::Bipolar, g.graphRect, g.textRect, item.textColour, amount,
                                             midi, owner);
     c->ownedSourceMenu = std::make_unique<SourceMenu>();
     c->sourceMenu = c->ownedSourceMenu.get();
-    c->sourceMenu->tag = groupTag(TagGroup::SourceMenu, spec.tag);
+    c->sourceMenu->tag = groupTag(TagGroup::SourceMenu, item.tag);
     c->sourceMenu->descriptor = c;
     c->sourceMenu->menuRect = g.menuRect;
     c->showSource();

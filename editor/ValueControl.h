@@ -174,7 +174,7 @@ constexpr int kModulatedTileWidth = 94;
 constexpr int kModulatedTileHeight = 52;
 
 // One plain control of the layout.
-struct PlainControlSpec {
+struct PlainControlRow {
     int32_t tag;
     int32_t valueIndex;  // the parameter shown
     int32_t midiIndex;   // its MIDI assignment
@@ -187,7 +187,7 @@ struct PlainControlSpec {
 };
 
 // One modulated control (modulation slot) of the layout.
-struct ModulatedControlSpec {
+struct ModulatedControlRow {
     int32_t tag;
     int32_t amountIndex;
     int32_t midiIndex;
@@ -213,9 +213,9 @@ ControlGeometry modulatedControlGeometry(int x, int y, int width, int height);
 
 // Build the records, link their parameters (through owner) and load their
 // tiles; the caller links them into its list.
-ControlDescriptor* buildPlainControl(const PlainControlSpec& spec, ValueControlOwner& owner, ParameterX& value,
+ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOwner& owner, ParameterX& value,
                                      ParameterX& midi);
-ControlDescriptor* buildModulatedControl(const ModulatedControlSpec& spec, ValueControlOwner& owner,
+ControlDescriptor* buildModulatedControl(const ModulatedControlRow& item, ValueControlOwner& owner,
                                          ParameterX& amount, ParameterX& midi, ParameterX& source);
 
 }  // namespace vortan

@@ -14,7 +14,7 @@ constexpr CColor kYellowText{255, 255, 0, 255};
 
 // Tag, value parameter, its MIDI assignment, normal and highlighted tile, x, y,
 // graph style, text colour.
-const std::array<PlainControlSpec, kPlainControlCount> kPlainControls = {{
+const std::array<PlainControlRow, kPlainControlCount> kPlainControls = {{
     {0x10F, Param::Env1Attack, Param::Env1AttackMidi, 299, 298, 2, 45, GraphStyle::Unipolar, kWhiteText},  // Env 1 Attack
     {0x110, Param::Env1Decay, Param::Env1DecayMidi, 300, 301, 66, 45, GraphStyle::Unipolar, kWhiteText},  // Env 1 Decay
     {0x111, Param::Env1Sustain, Param::Env1SustainMidi, 303, 302, 130, 45, GraphStyle::Unipolar, kWhiteText},  // Env 1 Sustain
@@ -38,7 +38,7 @@ const std::array<PlainControlSpec, kPlainControlCount> kPlainControls = {{
 // Tag, the slot's amount, its MIDI assignment and its source, normal and
 // highlighted tile, x, y, pitch-like, text colour. The normal tile of 0x233 is
 // bitmap 2.
-const std::array<ModulatedControlSpec, kModulatedControlCount> kModulatedControls = {{
+const std::array<ModulatedControlRow, kModulatedControlCount> kModulatedControls = {{
     {0x224, Param::Vortan1Pitch1, Param::Vortan1Pitch1Midi, Param::Vortan1Pitch1Source, 333, 332, 264, 74, true, kWhiteText},  // Vort 1 Pitch 1
     {0x225, Param::Vortan1Pitch2, Param::Vortan1Pitch2Midi, Param::Vortan1Pitch2Source, 343, 342, 264, 129, true, kWhiteText},  // Vort 1 Pitch 2
     {0x226, Param::Vortan1Pitch3, Param::Vortan1Pitch3Midi, Param::Vortan1Pitch3Source, 344, 345, 264, 185, true, kWhiteText},  // Vort 1 Pitch 3
@@ -76,7 +76,7 @@ const std::array<ModulatedControlSpec, kModulatedControlCount> kModulatedControl
 void buildValueControls(ValueControlOwner& owner, const std::function<ParameterX*(int32_t)>& parameter,
                         ControlDescriptor*& plainControls, ControlDescriptor*& modulatedControls) {
     ControlDescriptor** link = &plainControls;
-    for (const PlainControlSpec& s : kPlainControls) {
+    for (const PlainControlRow& s : kPlainControls) {
         ParameterX* value = parameter(s.valueIndex);
         ParameterX* midi = parameter(s.midiIndex);
         if (value == nullptr || midi == nullptr) continue;
@@ -84,7 +84,7 @@ void buildValueControls(ValueControlOwner& owner, const std::function<ParameterX
         link = &(*link)->next;
     }
     link = &modulatedControls;
-    for (const ModulatedControlSpec& s : kModulatedControls) {
+    for (const ModulatedControlRow& s : kModulatedControls) {
         ParameterX* amount = parameter(s.amountIndex);
         ParameterX* midi = parameter(s.midiIndex);
         ParameterX* source = parameter(s.sourceIndex);

@@ -12,8 +12,8 @@ namespace vortan {
 constexpr int kPlainControlCount = 18;
 constexpr int kModulatedControlCount = 32;
 
-extern const std::array<PlainControlSpec, kPlainControlCount> kPlainControls;
-extern const std::array<ModulatedControlSpec, kModulatedControlCount> kModulatedControls;
+extern const std::array<PlainControlRow, kPlainControlCount> kPlainControls;
+extern const std::array<ModulatedControlRow, kModulatedControlCount> kModulatedControls;
 
 // Builds every value control in layout order into the two lists (which must
 // be empty), taking the parameters from parameter(index).

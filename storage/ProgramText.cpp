@@ -146,7 +146,7 @@ const std::array<int32_t, kKeyCount>& keyParameters() {
             const ValueKind kind = kTextKeys[k].kind;
             if (kind != ValueKind::Integer && kind != ValueKind::Real) continue;
             const FieldRef wanted = kTextKeys[k].field;
-            const auto row = std::find_if(kParameterTable.begin(), kParameterTable.end(), [&](const ParameterSpec& p) {
+            const auto row = std::find_if(kParameterTable.begin(), kParameterTable.end(), [&](const ParameterRow& p) {
                 return p.field.member == wanted.member && p.field.unit == wanted.unit && p.field.slot == wanted.slot;
             });
             if (row != kParameterTable.end()) result[k] = row->index;
@@ -184,7 +184,7 @@ const std::array<int32_t, kProgramTextLines>& lineParameters() {
             }
             for (int32_t slot = 0; slot < kSlotsPerDestination; ++slot) {
                 const auto bound = [&](SlotSelector selector, FieldMember member) {
-                    for (const ParameterSpec& p : kParameterTable) {
+                    for (const ParameterRow& p : kParameterTable) {
                         if (p.field.member == member && p.field.unit == key.field.unit && p.field.slot == slot)
                             result[slotLineIndex(k, slot, selector)] = p.index;
                     }

@@ -14,7 +14,7 @@ namespace {
 TEST(ParameterTable, RowsAreInIndexOrderWithNamesThatFit) {
     size_t longest = 0, longestShort = 0;
     for (int i = 0; i < kParameterCount; ++i) {
-        const ParameterSpec& p = kParameterTable[i];
+        const ParameterRow& p = kParameterTable[i];
         EXPECT_EQ(p.index, i);
         longest = std::max(longest, std::strlen(p.longName));
         longestShort = std::max(longestShort, std::strlen(p.shortName));
@@ -26,7 +26,7 @@ TEST(ParameterTable, RowsAreInIndexOrderWithNamesThatFit) {
 TEST(ParameterTable, KindCountsAndCompanionsPointAtContinuousMasters) {
     int continuous = 0, companions = 0, choices = 0;
     std::set<int> masters;
-    for (const ParameterSpec& p : kParameterTable) {
+    for (const ParameterRow& p : kParameterTable) {
         switch (p.kind) {
             case ParameterKind::Continuous: ++continuous; break;
             case ParameterKind::Choice: ++choices; EXPECT_GT(p.maxChoice, 0) << p.index; break;
@@ -53,7 +53,7 @@ TEST(ParameterTable, OrdersArePermutationsAndSourcesComeBeforeAmounts) {
     auto position = [](int index) {
         return std::find(kApplyOrder.begin(), kApplyOrder.end(), index) - kApplyOrder.begin();
     };
-    for (const ParameterSpec& p : kParameterTable) {
+    for (const ParameterRow& p : kParameterTable) {
         if (p.field.member != FieldMember::Amount) continue;
         const int32_t source = slotSourceParameter(p.index);
         ASSERT_GE(source, 0) << p.index;
@@ -66,7 +66,7 @@ TEST(ParameterTable, OrdersArePermutationsAndSourcesComeBeforeAmounts) {
 
 TEST(ParameterTable, EachSlotAmountFindsTheSourceOfItsOwnSlot) {
     int amounts = 0;
-    for (const ParameterSpec& p : kParameterTable) {
+    for (const ParameterRow& p : kParameterTable) {
         const int32_t source = slotSourceParameter(p.index);
         if (p.field.member != FieldMember::Amount) {
             EXPECT_EQ(source, -1) << p.index;
@@ -74,7 +74,7 @@ TEST(ParameterTable, EachSlotAmountFindsTheSourceOfItsOwnSlot) {
         }
         ++amounts;
         ASSERT_GE(source, 0) << p.index;
-        const ParameterSpec& row = kParameterTable[source];
+        const ParameterRow& row = kParameterTable[source];
         EXPECT_EQ(row.field.member, FieldMember::Source) << p.index;
         EXPECT_EQ(row.field.unit, p.field.unit) << p.index;
         EXPECT_EQ(row.field.slot, p.field.slot) << p.index;
@@ -88,7 +88,7 @@ TEST(ParameterTable, EachSlotAmountFindsTheSourceOfItsOwnSlot) {
 TEST(ParameterTable, EveryIndexIsBoundToOneFieldOfItsType) {
     ProgramRecord record;
     std::set<const void*> fields;
-    for (const ParameterSpec& p : kParameterTable) {
+    for (const ParameterRow& p : kParameterTable) {
         Relaxed<double>* value = valueField(record, p.index);
         Relaxed<int32_t>* choice = choiceField(record, p.index);
         if (p.kind == ParameterKind::Continuous) {

@@ -113,7 +113,7 @@ TEST_F(RealTime, HostThreadMayChangeEverythingWhileAudioRenders) {
         }
     });
     std::vector<int32_t> sources;  // every slot's source parameter
-    for (const ParameterSpec& p : kParameterTable)
+    for (const ParameterRow& p : kParameterTable)
         if (p.field.member == FieldMember::Source) sources.push_back(p.index);
     std::mt19937 random(7);
     for (int round = 0; round < 3000; ++round) {

@@ -47,13 +47,13 @@ TEST(ValueControlGeometry, TilesGraphsAndTextsOfBothSizes) {
 
 TEST(ValueControlGeometry, EveryControlLiesInsideTheWindowAndNoTwoTilesOverlap) {
     std::vector<CRect> tiles;
-    for (const PlainControlSpec& s : kPlainControls) {
+    for (const PlainControlRow& s : kPlainControls) {
         const bool mixer = s.style == GraphStyle::Mix2 || s.style == GraphStyle::Mix3;
         tiles.push_back(plainControlGeometry(s.x, s.y, mixer ? kMixerTileWidth : kPlainTileWidth,
                                              mixer ? kMixerTileHeight : kPlainTileHeight)
                             .rect);
     }
-    for (const ModulatedControlSpec& s : kModulatedControls)
+    for (const ModulatedControlRow& s : kModulatedControls)
         tiles.push_back(modulatedControlGeometry(s.x, s.y, kModulatedTileWidth, kModulatedTileHeight).rect);
     ASSERT_EQ(tiles.size(), 50u);
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -69,7 +69,7 @@ TEST(ValueControlLayout, TagsParametersAndTilesFollowTheirLists) {
     EXPECT_EQ(kModulatedControls.front().tag, 0x224);
     EXPECT_EQ(kModulatedControls.back().tag, 0x243);
     for (size_t i = 0; i < kModulatedControls.size(); ++i) {
-        const ModulatedControlSpec& s = kModulatedControls[i];
+        const ModulatedControlRow& s = kModulatedControls[i];
         EXPECT_EQ(s.tag, 0x224 + static_cast<int>(i));
         // Each slot's amount, MIDI assignment and source are three neighbours.
         EXPECT_EQ(s.amountIndex, 28 + 3 * static_cast<int>(i));

@@ -57,8 +57,8 @@ protected:
     }
     PanelHelpEntry& helpEntry(const char* section) {
         HelpEntry* h = plugin->editorState().helpList;
-        for (const HelpSpec& spec : kHelpEntries) {
-            if (std::string_view(spec.section) == section) return static_cast<PanelHelpEntry&>(*h);
+        for (const HelpRow& item : kHelpEntries) {
+            if (std::string_view(item.section) == section) return static_cast<PanelHelpEntry&>(*h);
             h = h->next;
         }
         ADD_FAILURE() << "no help entry " << section;

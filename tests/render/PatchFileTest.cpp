@@ -25,13 +25,13 @@ namespace {
 constexpr double kPluginRounding = 0.99;
 int32_t pluginChoice(float x, int32_t max) { return static_cast<int32_t>(x * (max + kPluginRounding)); }
 
-int32_t choiceMaximum(const ParameterSpec& row) {
+int32_t choiceMaximum(const ParameterRow& row) {
     return row.kind == ParameterKind::Companion ? kMidiDepthMax : row.maxChoice;
 }
 
 TEST(PatchFileTest, EveryStoredChoiceIsSelectedExactly) {
     int checked = 0;
-    for (const ParameterSpec& row : kParameterTable) {
+    for (const ParameterRow& row : kParameterTable) {
         if (row.kind == ParameterKind::Continuous) continue;
         const int32_t max = choiceMaximum(row);
         for (int32_t stored = 0; stored <= max; ++stored) {

@@ -172,7 +172,7 @@ TEST(VortanPluginTest, PatchValuesAreKeptExactly) {
     for (int variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         ProgramRecord record;
-        for (const ParameterSpec& row : kParameterTable) {
+        for (const ParameterRow& row : kParameterTable) {
             const int32_t max = row.kind == ParameterKind::Companion ? kMidiDepthMax : row.maxChoice;
             if (Relaxed<double>* value = valueField(record, row.index)) {
                 *value = variant == 0 ? 1.0 : variant == 1 ? 0.0 : 0.3;

@@ -19,7 +19,7 @@ enum class BarKind {
     MidiBar,     // a MIDI controller slot's colours; the editor writes its number
 };
 
-struct BarSpec {
+struct BarRow {
     int normalId;
     int litId;  // highlighted / learning picture; the same id for two-frame buttons
     int x;      // the element's place in the window
@@ -34,7 +34,7 @@ struct BarSpec {
 
 // Every bar and button; elements that share a bitmap pair are listed at each
 // of their places.
-std::span<const BarSpec> barSpecs();
+std::span<const BarRow> barSpecs();
 
 // The frames of a two-frame button (PushButton, ArrowUp, ArrowDown).
 constexpr int kButtonFrames = 2;

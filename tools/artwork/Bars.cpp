@@ -78,42 +78,42 @@ void drawMenuSign(cairo_t* cr, double cx, double cy, double size, Colour ink) {
     cairo_fill(cr);
 }
 
-void drawDropdown(cairo_t* cr, const BarSpec& spec, const Section& section, bool lit) {
-    drawRim(cr, spec.w, spec.h, placeColour(section), lit);
-    const Rect f = fieldOf(spec.w, spec.h);
+void drawDropdown(cairo_t* cr, const BarRow& item, const Section& section, bool lit) {
+    drawRim(cr, item.w, item.h, placeColour(section), lit);
+    const Rect f = fieldOf(item.w, item.h);
     // Dark writing (black, and the red of the L.F.O. bars) goes on the light
     // field of the program browser, light writing (yellow, white) on a dark
     // field of the section's own colour.
-    if (isDark(spec.textColour)) {
+    if (isDark(item.textColour)) {
         fillFieldVertical(cr, f, kLightFieldTop, kLightFieldBottom);
         return;
     }
-    const Colour plate = plateColourAt(section, spec.y);
+    const Colour plate = plateColourAt(section, item.y);
     fillFieldVertical(cr, f, darker(plate, kDarkFieldShade), darker(plate, kDarkFieldShade + 0.15));
 }
 
-void drawProgramMenu(cairo_t* cr, const BarSpec& spec, const Section& section, bool lit) {
-    drawRim(cr, spec.w, spec.h, placeColour(section), lit);
-    const Rect f = fieldOf(spec.w, spec.h);
-    const Colour plate = plateColourAt(section, spec.y);
+void drawProgramMenu(cairo_t* cr, const BarRow& item, const Section& section, bool lit) {
+    drawRim(cr, item.w, item.h, placeColour(section), lit);
+    const Rect f = fieldOf(item.w, item.h);
+    const Colour plate = plateColourAt(section, item.y);
     fillFieldVertical(cr, f, darker(plate, 0.35), darker(plate, 0.55));
     // The word and the menu sign together, centred in the field.
     constexpr double kSignSize = 3.5;
     constexpr double kGap = 6;
     selectFont(cr, FontKind::Bold, kWordSize);
-    const double word = textWidth(cr, spec.words);
+    const double word = textWidth(cr, item.words);
     const double left = std::round(f.x + (f.w - word - kGap - 2 * kSignSize) / 2);
-    drawEngravedText(cr, spec.words, {static_cast<int>(left), f.y, static_cast<int>(word) + 1, f.h}, Align::Left,
+    drawEngravedText(cr, item.words, {static_cast<int>(left), f.y, static_cast<int>(word) + 1, f.h}, Align::Left,
                      section.style.ink, section.style.relief);
     drawMenuSign(cr, left + word + kGap + kSignSize, f.y + f.h / 2.0, kSignSize, section.style.ink);
 }
 
 // One frame of a raised button at row top of the surface; pressed sinks the
 // face and moves what it shows one pixel down.
-void drawButtonFrame(cairo_t* cr, const BarSpec& spec, const Section& section, int top, bool pressed) {
-    const Colour plate = plateColourAt(section, spec.y);
-    const int w = spec.w;
-    const int h = spec.h;
+void drawButtonFrame(cairo_t* cr, const BarRow& item, const Section& section, int top, bool pressed) {
+    const Colour plate = plateColourAt(section, item.y);
+    const int w = item.w;
+    const int h = item.h;
     setColour(cr, placeColour(section));
     cairo_rectangle(cr, 0, top, w, h);
     cairo_fill(cr);
@@ -146,10 +146,10 @@ void drawButtonFrame(cairo_t* cr, const BarSpec& spec, const Section& section, i
     const Colour ink = section.style.ink;
     const double cx = w / 2.0;
     const double cy = top + h / 2.0 + shift;
-    if (spec.kind == BarKind::ArrowUp || spec.kind == BarKind::ArrowDown) {
+    if (item.kind == BarKind::ArrowUp || item.kind == BarKind::ArrowDown) {
         constexpr double kHalfWidth = 7;
         constexpr double kHeight = 7;
-        const double dir = spec.kind == BarKind::ArrowUp ? -1 : 1;
+        const double dir = item.kind == BarKind::ArrowUp ? -1 : 1;
         for (int pass = 0; pass < 2; ++pass) {
             // First the relief one pixel below, then the arrow.
             const double dy = pass == 0 ? 1 : 0;
@@ -166,7 +166,7 @@ void drawButtonFrame(cairo_t* cr, const BarSpec& spec, const Section& section, i
     constexpr double kSign = 7;  // the play triangle's height and width
     constexpr double kGap = 5;
     selectFont(cr, FontKind::Bold, kWordSize);
-    const double word = textWidth(cr, spec.words);
+    const double word = textWidth(cr, item.words);
     const double left = std::round((w - kSign - kGap - word) / 2) + shift;
     cairo_move_to(cr, left, cy - kSign / 2);
     cairo_line_to(cr, left + kSign, cy);
@@ -175,13 +175,13 @@ void drawButtonFrame(cairo_t* cr, const BarSpec& spec, const Section& section, i
     setColour(cr, ink);
     cairo_fill(cr);
     const Rect line{static_cast<int>(left + kSign + kGap), top + shift, static_cast<int>(word) + 1, h};
-    drawEngravedText(cr, spec.words, line, Align::Left, ink, section.style.relief);
+    drawEngravedText(cr, item.words, line, Align::Left, ink, section.style.relief);
 }
 
-void drawMidiBar(cairo_t* cr, const BarSpec& spec, const Section& section, bool learning) {
-    drawRim(cr, spec.w, spec.h, placeColour(section), learning);
-    const Rect f = fieldOf(spec.w, spec.h);
-    const SlotGradient colours = midiSlotGradient(spec.midiSlot);
+void drawMidiBar(cairo_t* cr, const BarRow& item, const Section& section, bool learning) {
+    drawRim(cr, item.w, item.h, placeColour(section), learning);
+    const Rect f = fieldOf(item.w, item.h);
+    const SlotGradient colours = midiSlotGradient(item.midiSlot);
     cairo_pattern_t* fill = cairo_pattern_create_linear(f.x, 0, f.right(), 0);
     addStop(fill, 0, colours.start);
     addStop(fill, 1, colours.end);
@@ -199,21 +199,21 @@ void drawMidiBar(cairo_t* cr, const BarSpec& spec, const Section& section, bool 
 
 }  // namespace
 
-cairo_surface_t* drawBar(const BarSpec& spec, bool lit) {
-    const int frames = isTwoFrame(spec.kind) ? kButtonFrames : 1;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, spec.w, spec.h * frames);
+cairo_surface_t* drawBar(const BarRow& item, bool lit) {
+    const int frames = isTwoFrame(item.kind) ? kButtonFrames : 1;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, item.w, item.h * frames);
     cairo_t* cr = cairo_create(surface);
-    const Section* section = sectionAt(spec.x, spec.y);
+    const Section* section = sectionAt(item.x, item.y);
     if (section != nullptr) {
-        switch (spec.kind) {
-            case BarKind::Dropdown: drawDropdown(cr, spec, *section, lit); break;
-            case BarKind::ProgramMenu: drawProgramMenu(cr, spec, *section, lit); break;
-            case BarKind::MidiBar: drawMidiBar(cr, spec, *section, lit); break;
+        switch (item.kind) {
+            case BarKind::Dropdown: drawDropdown(cr, item, *section, lit); break;
+            case BarKind::ProgramMenu: drawProgramMenu(cr, item, *section, lit); break;
+            case BarKind::MidiBar: drawMidiBar(cr, item, *section, lit); break;
             case BarKind::PushButton:
             case BarKind::ArrowUp:
             case BarKind::ArrowDown:
-                drawButtonFrame(cr, spec, *section, 0, false);
-                drawButtonFrame(cr, spec, *section, spec.h, true);
+                drawButtonFrame(cr, item, *section, 0, false);
+                drawButtonFrame(cr, item, *section, item.h, true);
                 break;
         }
     }

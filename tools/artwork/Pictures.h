@@ -26,13 +26,13 @@ cairo_surface_t* drawSourceIcon(int source);
 constexpr int kSourceCount = 8;
 
 // The tile of a value control, normal or highlighted (TileLayout.h).
-struct TileSpec;
-cairo_surface_t* drawTile(const TileSpec& spec, bool highlighted);
+struct TileRow;
+cairo_surface_t* drawTile(const TileRow& item, bool highlighted);
 
 // A dropdown bar, program menu button, MIDI learn bar (one frame, lit or
 // not) or a push button (both frames stacked, lit ignored) (BarLayout.h).
-struct BarSpec;
-cairo_surface_t* drawBar(const BarSpec& spec, bool lit);
+struct BarRow;
+cairo_surface_t* drawBar(const BarRow& item, bool lit);
 
 // The whole panel as the editor shows it, for looking at: the background with
 // every tile, bar and button at its place and sample graphs, values and icons

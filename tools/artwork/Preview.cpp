@@ -157,11 +157,11 @@ Sample sampleFor(size_t index) {
             static_cast<int>(index % 9 == 5 ? 0 : index % 7 + 1)};
 }
 
-std::string plainText(const TileSpec& spec, double v) {
-    const std::string_view l = spec.label;
+std::string plainText(const TileRow& item, double v) {
+    const std::string_view l = item.label;
     if (l == "Sustain") return fixed(v * 100, 1, "%");
     if (l == "Detune") return fixed((v - 0.5) * 200, 0, " cents");
-    if (l == "Speed" && spec.x > 800) return fixed(0.1 * std::pow(100, v), 2, "Hz");
+    if (l == "Speed" && item.x > 800) return fixed(0.1 * std::pow(100, v), 2, "Hz");
     if (l == "Depth") return fixed(10 * v, 1, "ms");
     const double seconds = 0.01 * std::pow(1000, v);
     return seconds < 1 ? fixed(seconds * 1000, 0, "ms") : fixed(seconds, 1, "s");
@@ -174,66 +174,66 @@ cairo_surface_t* drawPanelPreview(bool lit) {
     cairo_t* cr = cairo_create(panel);
     const auto specs = tileSpecs();
     for (size_t n = 0; n < specs.size(); ++n) {
-        const TileSpec& spec = specs[n];
-        cairo_surface_t* tile = drawTile(spec, lit);
-        cairo_set_source_surface(cr, tile, spec.x, spec.y);
+        const TileRow& item = specs[n];
+        cairo_surface_t* tile = drawTile(item, lit);
+        cairo_set_source_surface(cr, tile, item.x, item.y);
         cairo_paint(cr);
         cairo_surface_destroy(tile);
 
         const Sample sample = sampleFor(n);
-        const TileGeometry g = tileGeometry(spec.kind);
-        const Rect graph{spec.x + g.graph.x, spec.y + g.graph.y, g.graph.w, g.graph.h};
-        const Rect text{spec.x + g.text.x, spec.y + g.text.y, g.text.w, g.text.h};
+        const TileGeometry g = tileGeometry(item.kind);
+        const Rect graph{item.x + g.graph.x, item.y + g.graph.y, g.graph.w, g.graph.h};
+        const Rect text{item.x + g.text.x, item.y + g.text.y, g.text.w, g.text.h};
         const double v = sample.value;
-        switch (spec.kind) {
+        switch (item.kind) {
             case TileKind::Plain: {
-                const bool bipolar = spec.label == "Detune";
+                const bool bipolar = item.label == "Detune";
                 drawGraph(cr, graph, bipolar ? Style::Bipolar : Style::Unipolar, v, sample.midiSlot);
-                drawValueText(cr, plainText(spec, v), text, Align::Centre, spec.textColour);
+                drawValueText(cr, plainText(item, v), text, Align::Centre, item.textColour);
                 break;
             }
             case TileKind::Mix2:
                 drawGraph(cr, graph, Style::Mix2, v, sample.midiSlot);
                 drawValueText(cr, fixed((1 - v) * 100, 1, "%"), {text.x + 1, text.y, text.w - 1, text.h}, Align::Left,
-                              spec.textColour);
-                drawValueText(cr, fixed(v * 100, 1, "%"), text, Align::Right, spec.textColour);
+                              item.textColour);
+                drawValueText(cr, fixed(v * 100, 1, "%"), text, Align::Right, item.textColour);
                 break;
             case TileKind::Mix3:
                 drawGraph(cr, graph, Style::Mix3, v, sample.midiSlot);
-                drawValueText(cr, "0.0%", {text.x + 1, text.y, text.w - 1, text.h}, Align::Left, spec.textColour);
-                drawValueText(cr, fixed((2 - 2 * v) * 100, 1, "%"), text, Align::Centre, spec.textColour);
-                drawValueText(cr, fixed((2 * v - 1) * 100, 1, "%"), text, Align::Right, spec.textColour);
+                drawValueText(cr, "0.0%", {text.x + 1, text.y, text.w - 1, text.h}, Align::Left, item.textColour);
+                drawValueText(cr, fixed((2 - 2 * v) * 100, 1, "%"), text, Align::Centre, item.textColour);
+                drawValueText(cr, fixed((2 * v - 1) * 100, 1, "%"), text, Align::Right, item.textColour);
                 break;
             case TileKind::Slot: {
                 if (sample.source != 0) {
                     drawGraph(cr, graph, Style::Bipolar, v, sample.midiSlot);
                     // The pitch and spectrum columns show semitones unless the source is "Pitch".
-                    const bool semitoneColumn = spec.x == 264 || spec.x == 363 || spec.x == 559;
+                    const bool semitoneColumn = item.x == 264 || item.x == 363 || item.x == 559;
                     const bool semitones = semitoneColumn && sample.source != 2;
                     drawValueText(cr, semitones ? fixed((2 * v - 1) * 100, 2, "smi") : fixed((2 * v - 1) * 100, 1, "%"),
-                                  text, Align::Centre, spec.textColour);
+                                  text, Align::Centre, item.textColour);
                 }
-                drawIcon(cr, sample.source, spec.x + g.icon.x, spec.y + g.icon.y);
+                drawIcon(cr, sample.source, item.x + g.icon.x, item.y + g.icon.y);
                 break;
             }
         }
     }
-    for (const BarSpec& spec : barSpecs()) {
-        cairo_surface_t* bar = drawBar(spec, lit);
+    for (const BarRow& item : barSpecs()) {
+        cairo_surface_t* bar = drawBar(item, lit);
         // A two-frame button shows its lower (pressed) frame when lit.
-        const int frameTop = isTwoFrame(spec.kind) && lit ? spec.h : 0;
+        const int frameTop = isTwoFrame(item.kind) && lit ? item.h : 0;
         cairo_save(cr);
-        cairo_rectangle(cr, spec.x, spec.y, spec.w, spec.h);
+        cairo_rectangle(cr, item.x, item.y, item.w, item.h);
         cairo_clip(cr);
-        cairo_set_source_surface(cr, bar, spec.x, spec.y - frameTop);
+        cairo_set_source_surface(cr, bar, item.x, item.y - frameTop);
         cairo_paint(cr);
         cairo_restore(cr);
         cairo_surface_destroy(bar);
-        const Rect area{spec.x, spec.y, spec.w, spec.h};
-        if (spec.kind == BarKind::Dropdown) {
-            drawValueText(cr, std::string(spec.words), area, Align::Centre, spec.textColour, kBarFontSize);
-        } else if (spec.kind == BarKind::MidiBar) {
-            drawValueText(cr, std::string(spec.words), area, Align::Centre, spec.textColour, kValueFontSize);
+        const Rect area{item.x, item.y, item.w, item.h};
+        if (item.kind == BarKind::Dropdown) {
+            drawValueText(cr, std::string(item.words), area, Align::Centre, item.textColour, kBarFontSize);
+        } else if (item.kind == BarKind::MidiBar) {
+            drawValueText(cr, std::string(item.words), area, Align::Centre, item.textColour, kValueFontSize);
         }
     }
     cairo_destroy(cr);

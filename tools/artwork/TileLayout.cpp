@@ -18,65 +18,65 @@ constexpr TileKind S = TileKind::Slot;
 
 constexpr std::array kTiles{
     // Envelope 1 and 2: both rows show the same four pairs.
-    TileSpec{299, 298, 2, 45, P, "Attack", kWhite},
-    TileSpec{300, 301, 66, 45, P, "Decay", kWhite},
-    TileSpec{303, 302, 130, 45, P, "Sustain", kWhite},
-    TileSpec{304, 305, 194, 45, P, "Release", kWhite},
-    TileSpec{299, 298, 2, 171, P, "Attack", kWhite},
-    TileSpec{300, 301, 66, 172, P, "Decay", kWhite},
-    TileSpec{303, 302, 130, 172, P, "Sustain", kWhite},
-    TileSpec{304, 305, 194, 172, P, "Release", kWhite},
+    TileRow{299, 298, 2, 45, P, "Attack", kWhite},
+    TileRow{300, 301, 66, 45, P, "Decay", kWhite},
+    TileRow{303, 302, 130, 45, P, "Sustain", kWhite},
+    TileRow{304, 305, 194, 45, P, "Release", kWhite},
+    TileRow{299, 298, 2, 171, P, "Attack", kWhite},
+    TileRow{300, 301, 66, 172, P, "Decay", kWhite},
+    TileRow{303, 302, 130, 172, P, "Sustain", kWhite},
+    TileRow{304, 305, 194, 172, P, "Release", kWhite},
     // L.F.O. 1 and 2.
-    TileSpec{307, 306, 2, 295, P, "Speed", kBlack},
-    TileSpec{308, 309, 66, 295, P, "Fade In", kBlack},
-    TileSpec{311, 310, 2, 420, P, "Speed", kBlack},
-    TileSpec{313, 312, 66, 420, P, "Fade In", kBlack},
+    TileRow{307, 306, 2, 295, P, "Speed", kBlack},
+    TileRow{308, 309, 66, 295, P, "Fade In", kBlack},
+    TileRow{311, 310, 2, 420, P, "Speed", kBlack},
+    TileRow{313, 312, 66, 420, P, "Fade In", kBlack},
     // Keyboard.
-    TileSpec{315, 314, 2, 550, P, "Porta", kYellow},
-    TileSpec{317, 316, 66, 550, P, "Detune", kYellow},
+    TileRow{315, 314, 2, 550, P, "Porta", kYellow},
+    TileRow{317, 316, 66, 550, P, "Detune", kYellow},
     // Chorus.
-    TileSpec{319, 320, 865, 138, P, "Depth", kWhite},
-    TileSpec{321, 318, 865, 72, P, "Speed", kWhite},
+    TileRow{319, 320, 865, 138, P, "Depth", kWhite},
+    TileRow{321, 318, 865, 72, P, "Speed", kWhite},
     // Mixer: output (pan/chorus) and oscillators (Vortan/phazor).
-    TileSpec{407, 406, 755, 399, TileKind::Mix2, "Pan|Chorus", kBlack},
-    TileSpec{409, 408, 756, 311, TileKind::Mix3, "-Phz.|Vrt.|Phz.", kBlack},
+    TileRow{407, 406, 755, 399, TileKind::Mix2, "Pan|Chorus", kBlack},
+    TileRow{409, 408, 756, 311, TileKind::Mix3, "-Phz.|Vrt.|Phz.", kBlack},
     // Vortan 1: pitch, spectrum, amplitude columns, slots top to bottom.
-    TileSpec{333, 332, 264, 74, S, "", kWhite},
-    TileSpec{343, 342, 264, 129, S, "", kWhite},
-    TileSpec{344, 345, 264, 185, S, "", kWhite},
-    TileSpec{347, 346, 363, 74, S, "", kWhite},
-    TileSpec{353, 350, 363, 129, S, "", kWhite},
-    TileSpec{357, 354, 363, 185, S, "", kWhite},
-    TileSpec{349, 348, 461, 74, S, "", kWhite},
-    TileSpec{351, 352, 461, 129, S, "", kWhite},
-    TileSpec{355, 356, 461, 185, S, "", kWhite},
+    TileRow{333, 332, 264, 74, S, "", kWhite},
+    TileRow{343, 342, 264, 129, S, "", kWhite},
+    TileRow{344, 345, 264, 185, S, "", kWhite},
+    TileRow{347, 346, 363, 74, S, "", kWhite},
+    TileRow{353, 350, 363, 129, S, "", kWhite},
+    TileRow{357, 354, 363, 185, S, "", kWhite},
+    TileRow{349, 348, 461, 74, S, "", kWhite},
+    TileRow{351, 352, 461, 129, S, "", kWhite},
+    TileRow{355, 356, 461, 185, S, "", kWhite},
     // Formant: pitch and amplitude.
-    TileSpec{393, 392, 559, 324, S, "", kWhite},
-    TileSpec{395, 394, 559, 379, S, "", kWhite},
-    TileSpec{397, 396, 559, 434, S, "", kWhite},
-    TileSpec{399, 398, 657, 324, S, "", kWhite},
-    TileSpec{401, 400, 657, 379, S, "", kWhite},
-    TileSpec{403, 402, 657, 434, S, "", kWhite},
+    TileRow{393, 392, 559, 324, S, "", kWhite},
+    TileRow{395, 394, 559, 379, S, "", kWhite},
+    TileRow{397, 396, 559, 434, S, "", kWhite},
+    TileRow{399, 398, 657, 324, S, "", kWhite},
+    TileRow{401, 400, 657, 379, S, "", kWhite},
+    TileRow{403, 402, 657, 434, S, "", kWhite},
     // Vortan 2; the first pitch slot's normal tile is bitmap 2.
-    TileSpec{2, 358, 264, 324, S, "", kWhite},
-    TileSpec{361, 360, 264, 380, S, "", kWhite},
-    TileSpec{363, 362, 264, 434, S, "", kWhite},
-    TileSpec{365, 364, 363, 324, S, "", kWhite},
-    TileSpec{369, 368, 363, 380, S, "", kWhite},
-    TileSpec{373, 372, 363, 434, S, "", kWhite},
-    TileSpec{367, 366, 461, 324, S, "", kWhite},
-    TileSpec{371, 370, 461, 380, S, "", kWhite},
-    TileSpec{375, 374, 461, 434, S, "", kWhite},
+    TileRow{2, 358, 264, 324, S, "", kWhite},
+    TileRow{361, 360, 264, 380, S, "", kWhite},
+    TileRow{363, 362, 264, 434, S, "", kWhite},
+    TileRow{365, 364, 363, 324, S, "", kWhite},
+    TileRow{369, 368, 363, 380, S, "", kWhite},
+    TileRow{373, 372, 363, 434, S, "", kWhite},
+    TileRow{367, 366, 461, 324, S, "", kWhite},
+    TileRow{371, 370, 461, 380, S, "", kWhite},
+    TileRow{375, 374, 461, 434, S, "", kWhite},
     // Phazor: pitch and feedback.
-    TileSpec{377, 376, 559, 74, S, "", kBlack},
-    TileSpec{379, 378, 559, 129, S, "", kBlack},
-    TileSpec{381, 380, 559, 184, S, "", kBlack},
-    TileSpec{383, 382, 657, 74, S, "", kBlack},
-    TileSpec{385, 384, 657, 129, S, "", kBlack},
-    TileSpec{387, 386, 657, 184, S, "", kBlack},
+    TileRow{377, 376, 559, 74, S, "", kBlack},
+    TileRow{379, 378, 559, 129, S, "", kBlack},
+    TileRow{381, 380, 559, 184, S, "", kBlack},
+    TileRow{383, 382, 657, 74, S, "", kBlack},
+    TileRow{385, 384, 657, 129, S, "", kBlack},
+    TileRow{387, 386, 657, 184, S, "", kBlack},
     // Auto-pan.
-    TileSpec{389, 388, 755, 74, S, "", kWhite},
-    TileSpec{391, 390, 755, 129, S, "", kWhite},
+    TileRow{389, 388, 755, 74, S, "", kWhite},
+    TileRow{391, 390, 755, 129, S, "", kWhite},
 };
 
 }  // namespace
@@ -107,6 +107,6 @@ int tileHeight(TileKind kind) {
     }
 }
 
-std::span<const TileSpec> tileSpecs() { return kTiles; }
+std::span<const TileRow> tileSpecs() { return kTiles; }
 
 }  // namespace vortan::artwork

@@ -20,7 +20,7 @@ enum class TileKind {
 
 enum class TextInk { Light, Dark };  // the colour the editor writes the value in
 
-struct TileSpec {
+struct TileRow {
     int normalId;
     int highlightedId;
     int x;  // the tile's place in the window; chooses the section's colours
@@ -45,6 +45,6 @@ int tileHeight(TileKind kind);
 
 // Every value control in the editor's order: the 18 plain controls, then the
 // 32 slots. Two envelope rows share their four bitmap pairs.
-std::span<const TileSpec> tileSpecs();
+std::span<const TileRow> tileSpecs();
 
 }  // namespace vortan::artwork

@@ -47,8 +47,8 @@ std::vector<std::string> splitMarks(std::string_view marks) {
 
 // The mix marks stand over the places where the mixer's marker peaks at the
 // ends (and the middle) of its travel; a tick points down to each.
-void drawMixMarks(cairo_t* cr, const TileSpec& spec, const Rect& graph, const SectionStyle& style) {
-    const std::vector<std::string> marks = splitMarks(spec.label);
+void drawMixMarks(cairo_t* cr, const TileRow& item, const Rect& graph, const SectionStyle& style) {
+    const std::vector<std::string> marks = splitMarks(item.label);
     selectFont(cr, FontKind::Bold, kLabelSize);
     const Rect line{graph.x + kMarkInset, kLabelTop, graph.w - 2 * kMarkInset, kLabelHeight};
     constexpr double kMarkerHalfWidth = 0.035;  // of the travel, where the diamond is widest
@@ -67,33 +67,33 @@ void drawMixMarks(cairo_t* cr, const TileSpec& spec, const Rect& graph, const Se
 
 }  // namespace
 
-cairo_surface_t* drawTile(const TileSpec& spec, bool highlighted) {
-    const int w = tileWidth(spec.kind);
-    const int h = tileHeight(spec.kind);
+cairo_surface_t* drawTile(const TileRow& item, bool highlighted) {
+    const int w = tileWidth(item.kind);
+    const int h = tileHeight(item.kind);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     cairo_t* cr = cairo_create(surface);
-    const Section* section = sectionAt(spec.x, spec.y);
+    const Section* section = sectionAt(item.x, item.y);
     if (section == nullptr) {
         cairo_destroy(cr);
         return surface;  // every tile lies on a section; main checks the sizes
     }
     const SectionStyle& style = section->style;
-    const Colour plate = plateColourAt(*section, spec.y + h / 2);
-    drawModuleBody(cr, w, h, *section, spec.y, highlighted);
+    const Colour plate = plateColourAt(*section, item.y + h / 2);
+    drawModuleBody(cr, w, h, *section, item.y, highlighted);
 
-    const TileGeometry g = tileGeometry(spec.kind);
+    const TileGeometry g = tileGeometry(item.kind);
     drawWell(cr, g.graph, darker(plate, kWellShade));
-    const bool darkText = spec.textColour.r + spec.textColour.g + spec.textColour.b < 3 * 128;
-    drawTextField(cr, textField(spec.kind),
+    const bool darkText = item.textColour.r + item.textColour.g + item.textColour.b < 3 * 128;
+    drawTextField(cr, textField(item.kind),
                   darkText ? lighter(plate, kLightFieldLift) : darker(plate, kDarkFieldShade));
 
-    switch (spec.kind) {
+    switch (item.kind) {
         case TileKind::Plain:
             selectFont(cr, FontKind::Bold, kLabelSize);
-            drawEngravedText(cr, spec.label, {0, kLabelTop, w, kLabelHeight}, Align::Centre, style.ink, style.relief);
+            drawEngravedText(cr, item.label, {0, kLabelTop, w, kLabelHeight}, Align::Centre, style.ink, style.relief);
             break;
         case TileKind::Mix2:
-        case TileKind::Mix3: drawMixMarks(cr, spec, g.graph, style); break;
+        case TileKind::Mix3: drawMixMarks(cr, item, g.graph, style); break;
         case TileKind::Slot: {
             // What an unused slot shows in place of its graph: the empty
             // well with a faint zero line.

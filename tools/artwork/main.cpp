@@ -59,19 +59,19 @@ std::vector<Resource> resources() {
     }
     // Controls that share a bitmap pair (the two envelope rows) draw it once.
     std::set<int> tiles;
-    for (const TileSpec& spec : tileSpecs()) {
-        if (!tiles.insert(spec.normalId).second) continue;
-        tiles.insert(spec.highlightedId);
-        list.push_back({spec.normalId, [&spec] { return drawTile(spec, false); }});
-        list.push_back({spec.highlightedId, [&spec] { return drawTile(spec, true); }});
+    for (const TileRow& item : tileSpecs()) {
+        if (!tiles.insert(item.normalId).second) continue;
+        tiles.insert(item.highlightedId);
+        list.push_back({item.normalId, [&item] { return drawTile(item, false); }});
+        list.push_back({item.highlightedId, [&item] { return drawTile(item, true); }});
     }
     std::set<int> bars;
-    for (const BarSpec& spec : barSpecs()) {
-        if (!bars.insert(spec.normalId).second) continue;
-        list.push_back({spec.normalId, [&spec] { return drawBar(spec, false); }});
-        if (spec.litId != spec.normalId) {
-            bars.insert(spec.litId);
-            list.push_back({spec.litId, [&spec] { return drawBar(spec, true); }});
+    for (const BarRow& item : barSpecs()) {
+        if (!bars.insert(item.normalId).second) continue;
+        list.push_back({item.normalId, [&item] { return drawBar(item, false); }});
+        if (item.litId != item.normalId) {
+            bars.insert(item.litId);
+            list.push_back({item.litId, [&item] { return drawBar(item, true); }});
         }
     }
     for (const HelpPage& page : helpPages()) list.push_back({page.id, [&page] { return drawHelp(page); }});

@@ -20,12 +20,12 @@ using vortan::fontdata::kFirstLatin1Code;
 using vortan::fontdata::kLastAsciiCode;
 using vortan::fontdata::kLastLatin1Code;
 
-struct FaceSpec {
+struct FaceRow {
     int id;
     int pixelSize;
 };
 // Font 3 and font 4 of the toolkit: 12 and 11 pixels of character height.
-constexpr FaceSpec kFaces[] = {{3, 12}, {4, 11}};
+constexpr FaceRow kFaces[] = {{3, 12}, {4, 11}};
 constexpr int kBytesPerLine = 16;
 constexpr int kFixedPointShift = 6;  // FreeType's 26.6 fixed point
 constexpr int kFixedPointHalf = 32;
@@ -40,8 +40,8 @@ std::vector<int> coveredCodes() {
 
 // Appends the glyph table and coverage array of one face to out, and its
 // entry in the face table to faces.
-bool writeFace(FT_Face face, const FaceSpec& faceSpec, std::ostringstream& out, std::ostringstream& faces) {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(faceSpec.pixelSize)) != 0) return false;
+bool writeFace(FT_Face face, const FaceRow& faceRow, std::ostringstream& out, std::ostringstream& faces) {
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(faceRow.pixelSize)) != 0) return false;
     const int ascent = static_cast<int>(face->size->metrics.ascender >> kFixedPointShift);
     const int descent = static_cast<int>(-(face->size->metrics.descender >> kFixedPointShift));
     std::ostringstream glyphs;
@@ -62,16 +62,16 @@ bool writeFace(FT_Face face, const FaceSpec& faceSpec, std::ostringstream& out, 
         glyphs << "    {" << code << ", " << b.width << ", " << b.rows << ", " << g->bitmap_left << ", "
                << g->bitmap_top << ", " << advance << ", " << offset << "},\n";
     }
-    out << "const GlyphImage kGlyphs" << faceSpec.id << "[] = {\n" << glyphs.str() << "};\n\n";
-    out << "const uint8_t kCoverage" << faceSpec.id << "[] = {";
+    out << "const GlyphImage kGlyphs" << faceRow.id << "[] = {\n" << glyphs.str() << "};\n\n";
+    out << "const uint8_t kCoverage" << faceRow.id << "[] = {";
     for (size_t i = 0; i < coverage.size(); ++i) {
         out << (i % kBytesPerLine == 0 ? "\n    " : " ") << static_cast<int>(coverage[i]) << ",";
     }
     if (coverage.empty()) out << "0";
     out << "\n};\n\n";
-    out << "static_assert(sizeof(kGlyphs" << faceSpec.id << ") / sizeof(GlyphImage) == kGlyphCount);\n\n";
-    faces << "    {" << faceSpec.id << ", " << faceSpec.pixelSize << ", " << ascent << ", " << descent << ", kGlyphs" << faceSpec.id
-          << ", kCoverage" << faceSpec.id << "},\n";
+    out << "static_assert(sizeof(kGlyphs" << faceRow.id << ") / sizeof(GlyphImage) == kGlyphCount);\n\n";
+    faces << "    {" << faceRow.id << ", " << faceRow.pixelSize << ", " << ascent << ", " << descent << ", kGlyphs" << faceRow.id
+          << ", kCoverage" << faceRow.id << "},\n";
     return true;
 }
 
@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     out << "#include \"editor/toolkit/FontData.h\"\n\nnamespace vortan::fontdata {\nnamespace {\n\n";
     bool ok = true;
     std::ostringstream faces;
-    for (const FaceSpec& faceSpec : kFaces) {
-        ok = writeFace(face, faceSpec, out, faces);
+    for (const FaceRow& faceRow : kFaces) {
+        ok = writeFace(face, faceRow, out, faces);
         if (!ok) break;
     }
     FT_Done_Face(face);

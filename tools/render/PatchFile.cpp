@@ -25,7 +25,7 @@ float clampNormalised(double value, bool& clamped) {
 
 }  // namespace
 
-float hostValue(const ParameterSpec& row, ProgramRecord& record, bool& clamped) {
+float hostValue(const ParameterRow& row, ProgramRecord& record, bool& clamped) {
     switch (row.kind) {
         case ParameterKind::Continuous: {
             const Relaxed<double>* field = valueField(record, row.index);
@@ -48,7 +48,7 @@ float hostValue(const ParameterSpec& row, ProgramRecord& record, bool& clamped) 
 Patch patchFromRecord(ProgramRecord& record) {
     Patch patch;
     patch.name = record.name;
-    for (const ParameterSpec& row : kParameterTable) {
+    for (const ParameterRow& row : kParameterTable) {
         bool clamped = false;
         patch.values[row.index] = hostValue(row, record, clamped);
         if (clamped) ++patch.clampedCount;

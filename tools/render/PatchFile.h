@@ -31,7 +31,7 @@ std::string partialPatchWarning(const Patch& patch, const std::string& path);
 // a continuous value as it is, a choice as choice / maxChoice, a MIDI depth as
 // depth / kMidiDepthMax (the plug-in takes trunc(x * (max + 0.99))). Values
 // outside 0..1 are clamped and `clamped` is set.
-float hostValue(const ParameterSpec& row, ProgramRecord& record, bool& clamped);
+float hostValue(const ParameterRow& row, ProgramRecord& record, bool& clamped);
 
 Patch patchFromRecord(ProgramRecord& record);
 
