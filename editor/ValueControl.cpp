@@ -54,8 +54,11 @@ ControlGeometry modulatedControlGeometry(int x, int y, int width, int height) {
 
 // ---- Building -----------------------------------------------------------------
 
-ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOwner& owner, ParameterX& value,
-                                     ParameterX& midi) {
+namespace {
+
+// The fields every value control takes from its layout row.
+template <typename Row>
+ControlDescriptor* newControl(const Row& item, ValueControlOwner& owner, ParameterX& value, ParameterX& midi) {
     auto* c = new ControlDescriptor;
     c->tag = item.tag;
     c->x = item.x;
@@ -65,18 +68,31 @@ ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOw
     c->owner = &owner;
     c->valueParameter = &value;
     c->midiParameter = &midi;
+    return c;
+}
+
+// Loads the control's two tiles and places its tile, text and graph.
+void finishControl(ControlDescriptor& c, const ControlGeometry& g) {
+    c.normalBitmap = BitmapRef(new CBitmap(c.normalTileId));
+    c.normalBitmap->forget();  // the reference holds it now
+    c.highlightedBitmap = BitmapRef(new CBitmap(c.highlightedTileId));
+    c.highlightedBitmap->forget();
+    c.rect = g.rect;
+    c.textRect = g.textRect;
+    c.graphRect = g.graphRect;
+}
+
+}  // namespace
+
+ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOwner& owner, ParameterX& value,
+                                     ParameterX& midi) {
+    ControlDescriptor* c = newControl(item, owner, value, midi);
     c->graphVisible = true;
     linkParameters(*c, owner, EditorLinkKind::LinkPlainValue);
-    c->normalBitmap = BitmapRef(new CBitmap(item.normalTile));
-    c->normalBitmap->forget();  // the reference holds it now
-    c->highlightedBitmap = BitmapRef(new CBitmap(item.highlightedTile));
-    c->highlightedBitmap->forget();
     const bool mixer = item.style == GraphStyle::Mix2 || item.style == GraphStyle::Mix3;
     const ControlGeometry g = plainControlGeometry(item.x, item.y, mixer ? kMixerTileWidth : kPlainTileWidth,
                                                    mixer ? kMixerTileHeight : kPlainTileHeight);
-    c->rect = g.rect;
-    c->textRect = g.textRect;
-    c->graphRect = g.graphRect;
+    finishControl(*c, g);
     c->graph = std::make_unique<GraphModel>(*c, item.style, g.graphRect, g.textRect, item.textColour, value, midi,
                                             owner);
     return c;
@@ -84,26 +100,12 @@ ControlDescriptor* buildPlainControl(const PlainControlRow& item, ValueControlOw
 
 ControlDescriptor* buildModulatedControl(const ModulatedControlRow& item, ValueControlOwner& owner,
                                          ParameterX& amount, ParameterX& midi, ParameterX& source) {
-    auto* c = new ControlDescriptor;
-    c->tag = item.tag;
-    c->x = item.x;
-    c->y = item.y;
-    c->normalTileId = item.normalTile;
-    c->highlightedTileId = item.highlightedTile;
+    ControlDescriptor* c = newControl(item, owner, amount, midi);
     c->pitchLike = item.pitchLike;
-    c->owner = &owner;
-    c->valueParameter = &amount;
-    c->midiParameter = &midi;
     c->sourceParameter = &source;
     linkParameters(*c, owner, EditorLinkKind::LinkSlotAmount);
-    c->normalBitmap = BitmapRef(new CBitmap(item.normalTile));
-    c->normalBitmap->forget();
-    c->highlightedBitmap = BitmapRef(new CBitmap(item.highlightedTile));
-    c->highlightedBitmap->forget();
     const ControlGeometry g = modulatedControlGeometry(item.x, item.y, kModulatedTileWidth, kModulatedTileHeight);
-    c->rect = g.rect;
-    c->textRect = g.textRect;
-    c->graphRect = g.graphRect;
+    finishControl(*c, g);
     c->menuRect = g.menuRect;
     c->graph = std::make_unique<GraphModel>(*c, GraphStyle::Bipolar, g.graphRect, g.textRect, item.textColour, amount,
                                             midi, owner);
