@@ -1,0 +1,74 @@
+// Several voices' values side by side in one register: L doubles per lane
+// vector, written with the compiler's vector extensions. Every operation is the
+// IEEE operation of the scalar code, done in each lane; there is no fused
+// multiply-add (the build turns contraction off) and no reassociation.
+//
+// The group kernels that use these types are compiled once per instruction
+// set, each in its own translation unit with its own flags. Such a unit must
+// instantiate only its own width and call no inline function of another
+// header: the linker keeps one copy of an inline function for the whole
+// library, and the copy from an AVX unit would then run on machines without
+// AVX. Kernels therefore work on plain arrays of doubles and these templates.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace vortan::lanes {
+
+// The vector types of each width, spelled out: the vector size of a typedef
+// cannot depend on a template parameter.
+template <int L>
+struct LaneVectors;
+template <>
+struct LaneVectors<2> {
+    typedef double D __attribute__((vector_size(16)));
+    typedef int64_t M __attribute__((vector_size(16)));
+    typedef int32_t I __attribute__((vector_size(8)));
+};
+template <>
+struct LaneVectors<4> {
+    typedef double D __attribute__((vector_size(32)));
+    typedef int64_t M __attribute__((vector_size(32)));
+    typedef int32_t I __attribute__((vector_size(16)));
+};
+template <>
+struct LaneVectors<8> {
+    typedef double D __attribute__((vector_size(64)));
+    typedef int64_t M __attribute__((vector_size(64)));
+    typedef int32_t I __attribute__((vector_size(32)));
+};
+
+template <int L>
+struct Lane {
+    static constexpr int kWidth = L;
+    // Doubles, their comparison masks (all bits set where true) and the int32
+    // values of a truncation.
+    using D = typename LaneVectors<L>::D;
+    using M = typename LaneVectors<L>::M;
+    using I = typename LaneVectors<L>::I;
+
+    static D load(const double* p) {
+        D v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    static void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+    static D broadcast(double x) {
+        D v;
+        for (int i = 0; i < L; ++i) v[i] = x;
+        return v;
+    }
+    // m ? a : b, lane by lane; m comes from a comparison of D values.
+    static D select(M m, D a, D b) { return m ? a : b; }
+    // static_cast<int32_t>(x) in each lane, for values that fit an int32.
+    static I truncate(D x) { return __builtin_convertvector(x, I); }
+    static D toDouble(I x) { return __builtin_convertvector(x, D); }
+    static bool any(M m) {
+        for (int i = 0; i < L; ++i)
+            if (m[i] != 0) return true;
+        return false;
+    }
+};
+
+}  // namespace vortan::lanes
