@@ -71,4 +71,13 @@ struct Lane {
     }
 };
 
+// The engine's shared tables as plain pointers, for kernels that may not call
+// the tables' own inline readers (see above).
+struct LaneTables {
+    const double* sine;           // two cycles, 8192 entries per cycle
+    const double* feedbackCurve;  // 1000 entries
+    const double* ratioUp;        // cent-indexed, 12800 entries
+    const double* ratioDown;
+};
+
 }  // namespace vortan::lanes
