@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -173,12 +174,18 @@ public:
     void press(const std::vector<int>& keys, int velocity) {
         events_.clear();
         for (int key : keys) events_.push_back(vst::midiEvent(0, kNoteOn, key, velocity));
-        // VstEvents is declared with two entries; the host allocates as many as it sends.
-        const std::size_t bytes = sizeof(vst::VstEvents) + events_.size() * sizeof(vst::VstEvent*);
-        eventList_.assign(bytes, 0);
+        // VstEvents is declared with two entries; the host allocates as many as
+        // it sends, and reaches them from the record's start rather than
+        // through the declared array.
+        const std::size_t bytes = offsetof(vst::VstEvents, events) + events_.size() * sizeof(vst::VstEvent*);
+        eventList_.assign(
+            (std::max(bytes, sizeof(vst::VstEvents)) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t),
+            std::max_align_t{});
         auto* list = reinterpret_cast<vst::VstEvents*>(eventList_.data());
         list->numEvents = static_cast<vst::int32>(events_.size());
-        for (std::size_t i = 0; i < events_.size(); ++i) list->events[i] = reinterpret_cast<vst::VstEvent*>(&events_[i]);
+        auto** pointers =
+            reinterpret_cast<vst::VstEvent**>(reinterpret_cast<std::byte*>(list) + offsetof(vst::VstEvents, events));
+        for (std::size_t i = 0; i < events_.size(); ++i) pointers[i] = reinterpret_cast<vst::VstEvent*>(&events_[i]);
         host_.dispatch(vst::effProcessEvents, 0, 0, list);
     }
 
@@ -214,7 +221,7 @@ private:
     std::vector<float*> inputs_;
     std::vector<float*> outputs_;
     std::vector<vst::VstMidiEvent> events_;
-    std::vector<unsigned char> eventList_;  // a VstEvents with events_.size() entries
+    std::vector<std::max_align_t> eventList_;  // a VstEvents with events_.size() entries
     double squares_ = 0.0;
     double samples_ = 0.0;
     float peak_ = 0.0f;
@@ -240,7 +247,8 @@ int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     std::vector<std::unique_ptr<Player>> players;
     try {
-        for (const Options::Plugin& plugin : options.plugins) players.push_back(std::make_unique<Player>(plugin, options));
+        for (const Options::Plugin& plugin : options.plugins)
+            players.push_back(std::make_unique<Player>(plugin, options));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vst_compare: %s\n", e.what());
         return 1;
@@ -282,16 +290,18 @@ int main(int argc, char** argv) {
         if (f.rms.back() == 0.0) {
             std::fprintf(stderr, "vst_compare: %s is silent at the end of the render\n", players[p]->name().c_str());
         } else if (f.rms.back() < kFadedLevel * f.rms.front()) {
-            std::fprintf(stderr, "vst_compare: the notes of %s fade away during the render\n", players[p]->name().c_str());
+            std::fprintf(stderr, "vst_compare: the notes of %s fade away during the render\n",
+                         players[p]->name().c_str());
         }
     }
 
     if (!options.caseLabel.empty()) {
         if (options.header) {
-            std::printf("| case | %s ns/voice-sample | %s × real time | %s ns/voice-sample | %s × real time | "
-                        "ratio %s/%s |\n|---|---|---|---|---|---|\n",
-                        players[0]->name().c_str(), players[0]->name().c_str(), players[1]->name().c_str(),
-                        players[1]->name().c_str(), players[0]->name().c_str(), players[1]->name().c_str());
+            std::printf(
+                "| case | %s ns/voice-sample | %s × real time | %s ns/voice-sample | %s × real time | "
+                "ratio %s/%s |\n|---|---|---|---|---|---|\n",
+                players[0]->name().c_str(), players[0]->name().c_str(), players[1]->name().c_str(),
+                players[1]->name().c_str(), players[0]->name().c_str(), players[1]->name().c_str());
         }
         const double a = median(figures[0].nsPerVoiceSample);
         const double b = median(figures[1].nsPerVoiceSample);

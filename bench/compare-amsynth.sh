@@ -60,10 +60,25 @@ compare() {
     --plugin "$amsynth_plugin" --program "$amsynth_program"
 }
 
-compare "program 0, 88 voices, 44.1 kHz" 0 88 44100 --header
-compare "program 35, 88 voices, 44.1 kHz" 35 88 44100
-compare "program 49, 88 voices, 44.1 kHz" 49 88 44100
-compare "program 109, 88 voices, 44.1 kHz" 109 88 44100
-compare "program 0, 88 voices, 96 kHz" 0 88 96000
-compare "program 0, 32 voices, 44.1 kHz" 0 32 44100
-compare "program 0, 8 voices, 44.1 kHz" 0 8 44100
+table="$scratch/table.md"
+{
+  compare "program 0, 88 voices, 44.1 kHz" 0 88 44100 --header
+  compare "program 35, 88 voices, 44.1 kHz" 35 88 44100
+  compare "program 49, 88 voices, 44.1 kHz" 49 88 44100
+  compare "program 109, 88 voices, 44.1 kHz" 109 88 44100
+  compare "program 0, 88 voices, 96 kHz" 0 88 96000
+  compare "program 0, 32 voices, 44.1 kHz" 0 32 44100
+  compare "program 0, 8 voices, 44.1 kHz" 0 8 44100
+} >"$table"
+cat "$table"
+
+# A plug-in that plays fewer voices than the keys held would cost less per
+# held key the more keys are held: amsynth's cost per voice and sample at 88
+# keys should stay near its cost at 8.
+awk -F'|' '
+  $2 ~ /^ program 0, 88 voices, 44.1 kHz / { full = $5 + 0 }
+  $2 ~ /^ program 0, 8 voices, 44.1 kHz / { few = $5 + 0 }
+  END {
+    if (full > 0 && few > 0 && full < 0.5 * few)
+      print "compare-amsynth: amsynth costs far less per key at 88 keys than at 8: it may not play them all" > "/dev/stderr"
+  }' "$table"
