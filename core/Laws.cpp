@@ -1,6 +1,9 @@
 // The parameter laws: from a descriptor's value to the engine and to its text.
 #include "core/Laws.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "core/DisplayText.h"
 #include "core/LawMath.h"
 #include "core/ParameterX.h"
@@ -120,12 +123,34 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
     }
 }
 
+// The voice and modulation settings are plain stores of values worked out
+// from x, c and fs alone, into fields that nothing but these laws writes after
+// the engine's initialisation (the envelopes' and LFOs' settings of every
+// voice and of the master LFOs, and the slot settings of the shared matrix);
+// so is a MIDI depth's law, into the depth's own window width and mask.
+// Given the same three inputs as last time, such a law would store again what
+// the fields already hold, so it is skipped: a program switch that keeps most
+// of these values then does not walk the 88 voices for each of them. The
+// inputs are compared bit for bit, so 0.0 and -0.0, or NaNs, always rerun it.
+// Returns whether the inputs are those of the last run, and records them.
+bool sameSettingInputs(ParameterX& d, double x, int32_t c, double fs) {
+    const bool same = d.settingApplied && std::bit_cast<uint64_t>(d.settingValue) == std::bit_cast<uint64_t>(x) &&
+                      d.settingChoice == c && std::bit_cast<uint64_t>(d.settingRate) == std::bit_cast<uint64_t>(fs);
+    d.settingApplied = true;
+    d.settingValue = x;
+    d.settingChoice = c;
+    d.settingRate = fs;
+    return same;
+}
+
 }  // namespace
 
 void applyLaw(ParameterOwner& owner, ParameterX& d) {
     const FieldRef f = d.row.field;
     if (d.isCompanion()) {
         const int32_t depth = d.engineChoice;
+        // Only this law writes the two fields below.
+        if (sameSettingInputs(d, 0, depth, 0)) return;
         d.windowWidth = midiDepthWidth(depth);
         d.choiceMask = midiDepthMask(depth);
         return;
@@ -155,7 +180,10 @@ void applyLaw(ParameterOwner& owner, ParameterX& d) {
             // Slot 0 is the modulation wheel; these parameters set slots 1..4.
             owner.setControllerNumber(f.unit + 1, c);
             break;
-        default: applyVoiceSetting(engine, f, x, c, fs); break;
+        default:
+            if (sameSettingInputs(d, x, c, fs)) break;
+            applyVoiceSetting(engine, f, x, c, fs);
+            break;
     }
 }
 

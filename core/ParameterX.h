@@ -79,6 +79,12 @@ public:
     Relaxed<double> value = 0.0;
     double controllerBase = 0;
     double windowWidth = 0;
+    // What the law of a voice or modulation setting last wrote into the
+    // engine was worked out from these (audio side; see applyLaw).
+    bool settingApplied = false;
+    double settingValue = 0;
+    int32_t settingChoice = 0;
+    double settingRate = 0;
     const ParameterRow& row;
     ParameterOwner* const owner;
 

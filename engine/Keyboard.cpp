@@ -87,6 +87,12 @@ void Keyboard::noteOff(int key) {
 }
 
 void Keyboard::allNotesOff() {
+    // In "Poly" a note-off releases the key's own voice and nothing else:
+    // the keys' voices in key order, without the dispatch per key.
+    if (static_cast<KeyboardMode>(keyboardMode()) == KeyboardMode::Poly) {
+        for (int key = kLowestPolyKey; key <= kHighestPolyKey; ++key) releaseVoice(key - kLowestPolyKey);
+        return;
+    }
     for (int key = kLowestKey; key <= kHighestKey; ++key) noteOff(key);
 }
 

@@ -1,7 +1,9 @@
 // Compiling the shared modulation settings into per-destination steps.
 #include "engine/ModMatrix.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace vortan {
@@ -35,16 +37,47 @@ void ModMatrix::init() {
         }
         compile(d);
     }
+    regroup();
 }
 
 void ModMatrix::setSlotSource(int destination, int slot, ModSource source) {
-    settings_[destination].slot(slot).setSource(source);
-    compile(destination);
+    ModSlot& s = settings_[destination].slot(slot);
+    // The routing is derived from the source alone (and the slot's fixed
+    // kind), so the same source gives the same slot.
+    if (s.source() == source) return;
+    s.setSource(source);
+    settingsChanged(destination);
 }
 
 void ModMatrix::setSlotDepth(int destination, int slot, double depth) {
-    settings_[destination].slot(slot).setDepth(depth);
-    compile(destination);
+    ModSlot& s = settings_[destination].slot(slot);
+    // Compared bit for bit: 0.0 and -0.0, or two NaNs, are not taken as equal.
+    if (std::bit_cast<uint64_t>(s.depth()) == std::bit_cast<uint64_t>(depth)) return;
+    s.setDepth(depth);
+    settingsChanged(destination);
+}
+
+void ModMatrix::settingsChanged(int index) {
+    if (holding_) {
+        held_[index] = true;
+        return;
+    }
+    compile(index);
+    regroup();
+}
+
+void ModMatrix::holdCompiles() { holding_ = true; }
+
+void ModMatrix::compileHeld() {
+    holding_ = false;
+    bool any = false;
+    for (int d = 0; d < kVoiceDestinationCount; ++d) {
+        if (!held_[d]) continue;
+        held_[d] = false;
+        compile(d);
+        any = true;
+    }
+    if (any) regroup();
 }
 
 void ModMatrix::compile(int index) {
@@ -88,6 +121,9 @@ void ModMatrix::compile(int index) {
     compiled_[index] = c;
     ++generations_[index];
     ++generation_;
+}
+
+void ModMatrix::regroup() {
     pitchOnlyCount_ = 0;
     for (int d = 0; d < kVoiceDestinationCount; ++d)
         if (compiled_[d].pitchOnly) groups_[pitchOnlyCount_++] = d;

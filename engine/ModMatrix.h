@@ -23,8 +23,16 @@ public:
 
     // Every slot "Unused" at depth 0.5.
     void init();
+    // A setting equal to the one the slot holds changes nothing: the compiled
+    // form and the generations stay as they are.
     void setSlotSource(int destination, int slot, ModSource source);
     void setSlotDepth(int destination, int slot, double depth);
+    // Between these two calls the setters only store the settings; the
+    // destinations they changed are compiled once, at the second call. Until
+    // then the compiled form is the one from before the first call, so nothing
+    // may be evaluated in between.
+    void holdCompiles();
+    void compileHeld();
 
     const ModDestination& destination(int index) const { return settings_[index]; }
 
@@ -67,7 +75,10 @@ private:
         double evaluate(const ModSourceValues& sources) const;
     };
 
+    // A destination's settings changed: compiled now, or at compileHeld.
+    void settingsChanged(int index);
     void compile(int index);
+    void regroup();
 
     std::array<ModDestination, kVoiceDestinationCount> settings_;
     std::array<Compiled, kVoiceDestinationCount> compiled_;
@@ -75,6 +86,8 @@ private:
     uint32_t generation_ = 0;
     std::array<int, kVoiceDestinationCount> groups_{};
     int pitchOnlyCount_ = 0;
+    bool holding_ = false;
+    std::array<bool, kVoiceDestinationCount> held_{};
 };
 
 // ---- evaluation, inline for the per-sample path ----

@@ -52,6 +52,7 @@ void VoicePool::setSampleRate(double sampleRate) {
 void VoicePool::appendActive(Voice& voice) {
     if (voice.isActive) return;
     voice.isActive = true;
+    markActive(voice.index);
     voice.nextActive = nullptr;
     if (activeTail_ == nullptr)
         activeHead_ = &voice;
@@ -71,6 +72,11 @@ Voice* VoicePool::removeActive(Voice* previous, Voice& voice) {
     voice.nextActive = nullptr;
     voice.isActive = false;
     return next;
+}
+
+void VoicePool::restartActivity() {
+    wasActive_ = {};
+    for (const Voice* v = activeHead_; v != nullptr; v = v->nextActive) markActive(v->index);
 }
 
 }  // namespace vortan

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "engine/Voice.h"
 #include "engine/ZeroedBlock.h"
@@ -52,12 +53,28 @@ public:
     // the head). Returns the voice that followed it, so a walk can go on.
     Voice* removeActive(Voice* previous, Voice& voice);
 
+    // Whether the voice was on the active list at any time since the last
+    // restartActivity (every voice counts before the first). Only such a voice
+    // has been rendered or started since then.
+    bool wasActive(int index) const { return (wasActive_[index / kMarkBits] >> (index % kMarkBits) & 1) != 0; }
+    // Forgets the record above, except for the voices on the list now.
+    void restartActivity();
+
 private:
     std::array<Voice, kVoiceCount> voices_;
     // The voices' phazor lines, one after the other.
     ZeroedBlock phazorLines_{static_cast<size_t>(kVoiceCount) * Phazor::kLineSize};
     Voice* activeHead_ = nullptr;
     Voice* activeTail_ = nullptr;
+    static constexpr int kMarkBits = 64;
+    static constexpr int kMarkWords = (kVoiceCount + kMarkBits - 1) / kMarkBits;
+    void markActive(int index) { wasActive_[index / kMarkBits] |= uint64_t{1} << (index % kMarkBits); }
+    std::array<uint64_t, kMarkWords> wasActive_ = makeAllMarked();
+    static constexpr std::array<uint64_t, kMarkWords> makeAllMarked() {
+        std::array<uint64_t, kMarkWords> all{};
+        for (auto& word : all) word = ~uint64_t{0};
+        return all;
+    }
 };
 
 }  // namespace vortan

@@ -56,8 +56,13 @@ bool TarvexVst::takeWholeProgram() {
     // moving past this second look at the version (a seqlock's read side).
     const uint32_t after = programVersion_.fetch_add(0, std::memory_order_acq_rel);
     if (programSwitchesInProgress_.load() != 0 || after != version) return false;
+    // The matrix compiles each destination the program changed once, after
+    // all its slots are written; nothing renders in between.
+    ModMatrix& matrix = synth_->modulation;
+    matrix.holdCompiles();
     for (int32_t index : kApplyOrder)
         parameters_[index]->snapToProgramValue(programSnapshot_.value[index], programSnapshot_.choice[index]);
+    matrix.compileHeld();
     return true;
 }
 
