@@ -118,7 +118,9 @@ BENCHMARK(idleBlock)->Name("IdleBlock")->ArgName("mangler")->Arg(kNoMangler)->Ar
 // switch against an ordinary block of the same size, with no voice sounding.
 // played: how many voices sounded (for a second, then released until they
 // died away) since the previous switch, so their delay lines hold sound that
-// the switch must clear; 0 for an instance that only switches.
+// the switch must clear; 0 for an instance that only switches. x_ordinary
+// compares the switch blocks with the ordinary block that follows each of
+// them, in the same state (nothing sounding), timed the same way.
 constexpr int32_t kSmallBlockFrames = 64;
 constexpr double kPlayedSeconds = 1.0;
 constexpr double kDieAwaySeconds = 10.0;
@@ -129,6 +131,8 @@ void programSwitchBlock(benchmark::State& state) {
     synth.settle();
     const std::vector<int> keys = spreadKeys(played > 0 ? played : 1);
     int32_t program = 0;
+    double switchSeconds = 0;
+    double ordinarySeconds = 0;
     for (auto _ : state) {
         if (played > 0) {
             synth.press(keys);
@@ -140,13 +144,20 @@ void programSwitchBlock(benchmark::State& state) {
         synth.plugin().setProgram(program);
         const double start = threadSeconds();
         synth.renderBlock(kSmallBlockFrames);
-        state.SetIterationTime(threadSeconds() - start);
+        const double switchBlock = threadSeconds() - start;
+        state.SetIterationTime(switchBlock);
         benchmark::DoNotOptimize(synth.left().data());
         if (synth.plugin().isResetRequested()) {
             state.SkipWithError("the switch was not taken in its block");
             return;
         }
+        const double ordinaryStart = threadSeconds();
+        synth.renderBlock(kSmallBlockFrames);
+        ordinarySeconds += threadSeconds() - ordinaryStart;
+        switchSeconds += switchBlock;
+        benchmark::DoNotOptimize(synth.left().data());
     }
+    if (ordinarySeconds > 0) state.counters["x_ordinary"] = switchSeconds / ordinarySeconds;
 }
 BENCHMARK(programSwitchBlock)->Name("ProgramSwitchBlock64")->ArgName("played")->Arg(0)
     ->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -59,10 +59,11 @@ ValueText textOf(const ParameterX& d) {
     }
 }
 
-// Calls f on every voice, along the pool's chain.
+// Calls f on every voice, in the pool's order. By index rather than along
+// the chain: the next voice's address does not wait for a load from the last.
 template <typename F>
 void forEachVoice(SynthEngine& engine, F&& f) {
-    for (Voice* v = engine.pool.firstInPool(); v != nullptr; v = v->nextInPool) f(*v);
+    for (int i = 0; i < VoicePool::kVoiceCount; ++i) f(engine.pool.voice(i));
 }
 
 void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t c, double fs) {

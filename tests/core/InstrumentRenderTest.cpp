@@ -97,6 +97,37 @@ TEST_F(InstrumentRenderTest, ResetBlockFadesTheLastOutputBy255Over256PerFrame) {
     EXPECT_NEAR(plugin->lastOutput()[0] / last, 0.3671, 0.0001);
 }
 
+// A reset turns every voice off and restarts the oscillators and DC blocker
+// of each voice that sounded since the previous reset: also of one that was
+// still sounding at that reset and fell silent only after it, and of one that
+// a note-off for an idle key released.
+TEST_F(InstrumentRenderTest, ResetRestartsEveryVoiceThatSoundedSinceThePreviousOne) {
+    makePlayable();
+    const int sounded = voiceOfKey(60);
+    const int idle = voiceOfKey(80);
+    play({{0, kNoteOn, 60}, {2048, kNoteOff, 60}}, 4096);
+    plugin->setProgram(0);
+    render(1);
+    ASSERT_TRUE(isActive(sounded));  // the reset leaves it on the list, fading out
+    for (int blocks = 0; blocks < 400 && engine().activeVoiceCount() > 0; ++blocks) render(kBlock);
+    ASSERT_EQ(engine().activeVoiceCount(), 0);
+    ASSERT_NE(voice(sounded).oscillator1.phase(), 0.0);  // it rendered after the reset
+    send({{0, kNoteOff, 80, 0}});
+    render(1);
+    ASSERT_EQ(voice(idle).envelopes[0].stage(), EnvelopeStage::Release);
+
+    plugin->setProgram(1);
+    render(1);
+    for (const int v : {sounded, idle}) {
+        const Voice& x = voice(v);
+        EXPECT_EQ(x.oscillator1.phase(), 0.0) << v;
+        EXPECT_EQ(x.oscillator2.phase(), 0.0) << v;
+        EXPECT_EQ(x.highPassedOutput, 0.0) << v;
+        EXPECT_EQ(x.dcBlockerState, 0.0) << v;
+        for (const Envelope& e : x.envelopes) EXPECT_EQ(e.stage(), EnvelopeStage::Off) << v;
+    }
+}
+
 TEST_F(InstrumentRenderTest, PannerSharesTheVoiceBetweenTheSides) {
     makePlayable();  // fully dry: each side gets half of its panned share
     struct Case {

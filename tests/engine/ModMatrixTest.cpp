@@ -37,6 +37,80 @@ TEST(ModMatrix, CompiledEvaluationEqualsSlotBySlotEvaluation) {
     }
 }
 
+// Settings written between holdCompiles and compileHeld give the compiled
+// form that compiling after each of them gives, groups included.
+TEST(ModMatrix, HeldCompilesGiveWhatCompilingEachChangeGives) {
+    ModMatrix each;
+    ModMatrix held;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    ModSourceValues values;
+    for (int round = 0; round < 200; ++round) {
+        held.holdCompiles();
+        // A few slots of a few destinations, some written twice.
+        for (int write = 0; write < 12; ++write) {
+            const int d = static_cast<int>(random() % kVoiceDestinationCount);
+            const int s = static_cast<int>(random() % ModDestination::kSlotCount);
+            const auto source = static_cast<ModSource>(random() % 8);
+            const double depth = unit(random);
+            each.setSlotSource(d, s, source);
+            each.setSlotDepth(d, s, depth);
+            held.setSlotSource(d, s, source);
+            held.setSlotDepth(d, s, depth);
+        }
+        held.compileHeld();
+        values.setPitch(unit(random) + 0.6);
+        values.setEnvelope1(unit(random));
+        values.setLfo1(unit(random));
+        values.setVelocity(unit(random));
+        ASSERT_EQ(held.pitchOnlyCount(), each.pitchOnlyCount()) << "round " << round;
+        for (int i = 0; i < each.pitchOnlyCount(); ++i)
+            ASSERT_EQ(held.pitchOnlyDestination(i), each.pitchOnlyDestination(i)) << "round " << round;
+        for (int i = 0; i < each.varyingCount(); ++i)
+            ASSERT_EQ(held.varyingDestination(i), each.varyingDestination(i)) << "round " << round;
+        for (int d = 0; d < kVoiceDestinationCount; ++d)
+            ASSERT_EQ(held.evaluate(d, values), each.evaluate(d, values)) << "round " << round << " destination " << d;
+    }
+}
+
+// The voices keep values evaluated under a generation: it must change with
+// every change of a setting, and may stay with a write that changes nothing.
+TEST(ModMatrix, GenerationChangesWithEveryChangedSetting) {
+    struct Case {
+        const char* what;
+        ModSource source;
+        double depth;
+        bool changes;
+    };
+    // Each case writes slot 1 of destination 2, after the one before it.
+    const Case cases[] = {
+        {"a source", ModSource::Lfo1, ModSlot::kInitialDepth, true},
+        {"the same source and depth", ModSource::Lfo1, ModSlot::kInitialDepth, false},
+        {"a depth", ModSource::Lfo1, 0.0, true},
+        {"-0.0 after 0.0", ModSource::Lfo1, -0.0, true},
+        {"back to Unused", ModSource::Unused, -0.0, true},
+    };
+    ModMatrix matrix;
+    for (const Case& c : cases) {
+        const uint32_t before = matrix.generation(2);
+        matrix.setSlotSource(2, 1, c.source);
+        matrix.setSlotDepth(2, 1, c.depth);
+        EXPECT_EQ(matrix.generation(2) != before, c.changes) << c.what;
+    }
+    // Held: the generation moves at compileHeld, and only for a change.
+    uint32_t before = matrix.generation(2);
+    matrix.holdCompiles();
+    matrix.setSlotDepth(2, 1, 0.25);
+    EXPECT_EQ(matrix.generation(2), before);
+    matrix.compileHeld();
+    EXPECT_NE(matrix.generation(2), before);
+    before = matrix.generation();
+    matrix.holdCompiles();
+    matrix.setSlotDepth(2, 1, 0.25);
+    matrix.compileHeld();
+    EXPECT_EQ(matrix.generation(), before);
+}
+
 TEST(ModMatrix, StartsWithEveryDestinationAtZero) {
     const ModMatrix matrix;
     ModSourceValues values;
