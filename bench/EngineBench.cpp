@@ -4,8 +4,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench/BenchPlugin.h"
 
@@ -120,10 +122,25 @@ BENCHMARK(idleBlock)->Name("IdleBlock")->ArgName("mangler")->Arg(kNoMangler)->Ar
 // died away) since the previous switch, so their delay lines hold sound that
 // the switch must clear; 0 for an instance that only switches. x_ordinary
 // compares the switch blocks with the ordinary block that follows each of
-// them, in the same state (nothing sounding), timed the same way.
+// them, in the same state (nothing sounding), timed the same way; both
+// timings leave out the reading of the clock.
 constexpr int32_t kSmallBlockFrames = 64;
 constexpr double kPlayedSeconds = 1.0;
 constexpr double kDieAwaySeconds = 10.0;
+
+// Reading the thread's CPU clock is a system call that costs about as much
+// as a small block; the two reads around a timed block count part of it. The
+// median of many empty timings is taken off each timing below.
+double clockReadSeconds() {
+    constexpr int kReads = 201;
+    std::vector<double> empty(kReads);
+    for (double& e : empty) {
+        const double start = threadSeconds();
+        e = threadSeconds() - start;
+    }
+    std::nth_element(empty.begin(), empty.begin() + kReads / 2, empty.end());
+    return empty[kReads / 2];
+}
 
 void programSwitchBlock(benchmark::State& state) {
     const int played = static_cast<int>(state.range(0));
@@ -133,6 +150,8 @@ void programSwitchBlock(benchmark::State& state) {
     int32_t program = 0;
     double switchSeconds = 0;
     double ordinarySeconds = 0;
+    const double clockRead = clockReadSeconds();
+    const auto timed = [clockRead](double start) { return std::max(0.0, threadSeconds() - start - clockRead); };
     for (auto _ : state) {
         if (played > 0) {
             synth.press(keys);
@@ -144,7 +163,7 @@ void programSwitchBlock(benchmark::State& state) {
         synth.plugin().setProgram(program);
         const double start = threadSeconds();
         synth.renderBlock(kSmallBlockFrames);
-        const double switchBlock = threadSeconds() - start;
+        const double switchBlock = timed(start);
         state.SetIterationTime(switchBlock);
         benchmark::DoNotOptimize(synth.left().data());
         if (synth.plugin().isResetRequested()) {
@@ -153,7 +172,7 @@ void programSwitchBlock(benchmark::State& state) {
         }
         const double ordinaryStart = threadSeconds();
         synth.renderBlock(kSmallBlockFrames);
-        ordinarySeconds += threadSeconds() - ordinaryStart;
+        ordinarySeconds += timed(ordinaryStart);
         switchSeconds += switchBlock;
         benchmark::DoNotOptimize(synth.left().data());
     }

@@ -114,9 +114,11 @@ void TarvexVst::loadProgramBanks() {
 
 void TarvexVst::buildParameterTable() {
     ParameterX* previous = nullptr;
+    int32_t created = 0;
     for (int32_t index : kCreationOrder) {
         parameters_[index] = std::make_unique<ParameterX>(kParameterTable[index], this);
         ParameterX* d = parameters_[index].get();
+        creationOrder_[created++] = d;
         if (previous != nullptr)
             previous->next = d;
         else

@@ -240,6 +240,7 @@ private:
     std::string chunk_;  // the bytes the last getChunk handed to the host
     std::array<std::unique_ptr<ParameterX>, kParameterCount> parameters_;
     ParameterX* parameterList_ = nullptr;
+    std::array<ParameterX*, kParameterCount> creationOrder_{};  // the same list as an array
 
     // Set whenever the program browser has something new to show; the editor
     // clears it when it redraws.

@@ -94,7 +94,9 @@ void TarvexVst::applyControllerWindows(int32_t mask) {
 }
 
 void TarvexVst::releaseControllerWindows() {
-    for (ParameterX* d = parameterList_; d != nullptr; d = d->next) {
+    // Through the array rather than the list: every program switch comes
+    // here, and the array's loads do not wait for one another.
+    for (ParameterX* d : creationOrder_) {
         if (!d->followsController) continue;
         d->stopFollowing();
         applyLaw(*this, *d);
