@@ -2,8 +2,6 @@
 // cent-indexed period table with slew limiting, one interpolated read and write.
 #include "engine/Phazor.h"
 
-#include <algorithm>
-
 namespace vortan {
 
 namespace {
@@ -27,19 +25,6 @@ int feedbackIndex(double control) {
 void Phazor::setSampleRate(double sampleRate) {
     sampleRate_ = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
     lastTargetPitch_ = kNotDerived;  // the delay target depends on the rate
-}
-
-void Phazor::reset() {
-    slewLimit_ = kInitialSlewLimit;
-    // The slots written since the last reset end just before the write
-    // index; a run longer than the line has written all of it.
-    const uint64_t written = writes_ - writesAtReset_;
-    const int32_t count = written < kLineSize ? static_cast<int32_t>(written) : kLineSize;
-    const int32_t start = (writeIndex_ - count) & kLineMask;
-    const int32_t firstRun = count < kLineSize - start ? count : kLineSize - start;
-    std::fill_n(line_ + start, firstRun, 0.0);
-    std::fill_n(line_, count - firstRun, 0.0);
-    writesAtReset_ = writes_;
 }
 
 void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
@@ -80,15 +65,15 @@ void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
     double h;
     if (i >= kLineSize) {
         // A position a rounding error below 0 becomes exactly kLineSize.
-        h = line_[kLineSize - 1];
+        h = slot(kLineSize - 1);
     } else {
         const double f = position - i;
-        h = (1 - f) * line_[i] + f * line_[(i + 1) & kLineMask];
+        h = (1 - f) * slot(i) + f * slot((i + 1) & kLineMask);
     }
 
     line_[writeIndex_] = input + feedback_ * h;
     writeIndex_ = (writeIndex_ + 1) & kLineMask;
-    ++writes_;
+    if (written_ < kLineSize) ++written_;
     output_ = h;
 }
 

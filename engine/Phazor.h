@@ -11,8 +11,9 @@
 namespace vortan {
 
 // wire() at construction, before the first step. Allocates nothing: its owner
-// lends it a zeroed line of kLineSize values (256 KiB), which the owner keeps
-// as one block for all its phazors.
+// lends it a line of kLineSize values (256 KiB), which the owner keeps as one
+// block for all its phazors. The phazor reads only slots it wrote itself since
+// it was built or last reset; every other slot reads as 0.0.
 class Phazor {
 public:
     // 32768 samples: 0.74 s at 44.1 kHz, 0.17 s at 192 kHz. The delay never
@@ -34,7 +35,7 @@ public:
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kDefaultSampleRate = 44100.0;
 
-    // tables and line (kLineSize values, all zero) must outlive the phazor.
+    // tables and line (kLineSize values) must outlive the phazor.
     void wire(const EngineTables* tables, double* line) {
         tables_ = tables;
         line_ = line;
@@ -49,12 +50,16 @@ public:
     // feedback, +-0.5 gives +-0.9; values beyond use the curve's end entries.
     void stepPhazor(double input, double pitch, double feedbackControl);
 
-    // Engine reset: clears the line and lets the next step jump straight to
-    // its delay. Write index and delay are kept. A voice start does nothing
-    // to the phazor: the old resonance rings into the new note. Only the
-    // slots written since the last reset are cleared (the rest are still
-    // zero), so a reset of a voice that did not sound costs nothing.
-    void reset();
+    // Engine reset: silences the line and lets the next step jump straight
+    // to its delay. Write index and delay are kept. A voice start does nothing
+    // to the phazor: the old resonance rings into the new note. The line's
+    // memory is not touched: a slot not written since the reset reads as 0.0,
+    // exactly what a cleared line would give, so a reset costs the same
+    // whatever the voice played.
+    void reset() {
+        slewLimit_ = kInitialSlewLimit;
+        written_ = 0;
+    }
 
     // The delayed sample of the last step.
     double output() const { return output_; }
@@ -62,10 +67,20 @@ public:
     double delay() const { return delay_; }
     double feedback() const { return feedback_; }
     double slewLimit() const { return slewLimit_; }
-    // Slot index of the line, 0..kLineSize-1.
-    double lineAt(int index) const { return line_[index]; }
+    // Slot index of the line, 0..kLineSize-1: the value a read of the slot
+    // gives, 0.0 for a slot not written since the last reset.
+    double lineAt(int index) const { return slot(index); }
+    // Slots written since the last reset, at most kLineSize.
+    int32_t written() const { return written_; }
 
 private:
+    // The slots written since the last reset are the written_ slots just
+    // before the write index; any other slot reads as 0.0.
+    double slot(int index) const {
+        const int32_t age = (writeIndex_ - 1 - index) & kLineMask;
+        return age < written_ ? line_[index] : 0.0;
+    }
+
     const EngineTables* tables_ = nullptr;
     double sampleRate_ = kDefaultSampleRate;
 
@@ -84,10 +99,8 @@ private:
     int32_t writeIndex_ = 0;
     double delay_ = 0;
     double slewLimit_ = kInitialSlewLimit;
-    // Steps since construction, and their count at the last reset: the
-    // slots written in between are the only ones a reset has to clear.
-    uint64_t writes_ = 0;
-    uint64_t writesAtReset_ = 0;
+    // Steps since the last reset (or construction), counted up to kLineSize.
+    int32_t written_ = 0;
     double* line_ = nullptr;
 };
 

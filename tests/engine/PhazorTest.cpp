@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vortan {
@@ -167,44 +169,105 @@ TEST_F(PhazorTest, ResetClearsTheLineAndRestoresTheJump) {
     }
 }
 
-// A reset clears only what was written since the previous one; every slot
-// of the line can be read by some delay, so every slot must be zero after it.
+// After a reset the line reads as silence; every slot can be read by some
+// delay, so every slot must read as zero, whatever was written before.
 // Runs of writes before each reset: short ones, one that ends exactly at the
 // end of the line, one that wraps past it, one that fills the line, several
 // laps, and resets with nothing written in between.
+struct WriteRuns {
+    const char* name;
+    std::vector<int> runs;  // samples written before each reset
+};
+const WriteRuns kWriteRuns[] = {
+    {"nothing written", {0}},
+    {"one sample", {1}},
+    {"part of the line", {5000}},
+    {"up to the end of the line", {1000, Phazor::kLineSize - 1000}},
+    {"across the end of the line", {Phazor::kLineSize - 300, 700}},
+    {"the line written full", {Phazor::kLineSize}},
+    {"one sample short of full", {Phazor::kLineSize - 1}},
+    {"several laps", {3 * Phazor::kLineSize + 123}},
+    {"two resets with nothing between", {4321, 0, 0}},
+    {"after a wrap, part again", {Phazor::kLineSize + 17, 9000}},
+};
+
+// Feedback near 1 at a long delay keeps every written slot non-zero.
+void playLoud(Phazor& phazor, int samples, int& n) {
+    for (int k = 0; k < samples; ++k, ++n) phazor.stepPhazor(1.0 + (n % 7), 10, 0.5);
+}
+
 TEST_F(PhazorTest, ResetLeavesEverySlotZeroWhateverWasWritten) {
-    constexpr int kLine = Phazor::kLineSize;
-    struct Case {
-        const char* name;
-        std::vector<int> runs;  // samples written before each reset
-    } cases[] = {
-        {"nothing written", {0}},
-        {"one sample", {1}},
-        {"part of the line", {5000}},
-        {"up to the end of the line", {1000, kLine - 1000}},
-        {"across the end of the line", {kLine - 300, 700}},
-        {"the line written full", {kLine}},
-        {"one sample short of full", {kLine - 1}},
-        {"several laps", {3 * kLine + 123}},
-        {"two resets with nothing between", {4321, 0, 0}},
-        {"after a wrap, part again", {kLine + 17, 9000}},
-    };
-    for (const Case& c : cases) {
+    for (const WriteRuns& c : kWriteRuns) {
         SCOPED_TRACE(c.name);
         auto phazor = wired();
         int n = 0;
         for (int run : c.runs) {
-            // Feedback near 1 at a long delay keeps every written slot non-zero.
-            for (int k = 0; k < run; ++k, ++n) phazor->stepPhazor(1.0 + (n % 7), 10, 0.5);
+            playLoud(*phazor, run, n);
             phazor->reset();
+            EXPECT_EQ(phazor->written(), 0);
             int nonZero = 0;
-            for (int i = 0; i < kLine; ++i) nonZero += std::signbit(phazor->lineAt(i)) || phazor->lineAt(i) != 0;
+            for (int i = 0; i < Phazor::kLineSize; ++i)
+                nonZero += std::signbit(phazor->lineAt(i)) || phazor->lineAt(i) != 0;
             ASSERT_EQ(nonZero, 0) << "after " << n << " samples";
         }
         // And the phazor plays from silence as after a full clear.
         for (int k = 0; k < 2000; ++k) {
             phazor->stepPhazor(0, 81, 0.5);
             ASSERT_EQ(phazor->output(), 0.0) << "sample " << k;
+        }
+    }
+}
+
+// A reset leaves the old values in memory. Played side by side with a phazor
+// whose line really was cleared after the same history, every step after the
+// reset must give the same bits: first a lap of silence, in which the reads
+// reach every slot that still holds an old value (the exact delays take one
+// slot per read, the fractional ones two, the shortest reads the slot about
+// to be written), then a signal whose echoes mix new slots with unwritten ones.
+TEST_F(PhazorTest, AfterAResetEveryReadIsThatOfAClearedLine) {
+    struct Reads {
+        const char* name;
+        double sampleRate;
+        double pitch;
+    } reads[] = {
+        {"longest delay", kRate, -1},
+        {"long fractional delay", 265000, 0},
+        {"shortest delay", Phazor::kMinSampleRate, 128},
+        {"a period of key 69", kRate, 69},
+    };
+    const WriteRuns* runs[] = {&kWriteRuns[2], &kWriteRuns[4], &kWriteRuns[5], &kWriteRuns[7], &kWriteRuns[8]};
+    for (const Reads& r : reads) {
+        for (const WriteRuns* c : runs) {
+            SCOPED_TRACE(std::string(r.name) + ", " + c->name);
+            auto kept = wired(r.sampleRate);
+            auto cleared = wired(r.sampleRate);
+            double* clearedLine = lines_.back().get();
+            int n = 0;
+            int m = 0;
+            for (int run : c->runs) {
+                playLoud(*kept, run, n);
+                playLoud(*cleared, run, m);
+                kept->reset();
+                cleared->reset();
+            }
+            std::fill_n(clearedLine, Phazor::kLineSize, 0.0);
+
+            const int steps = Phazor::kLineSize + 3000;
+            for (int k = 0; k < steps; ++k) {
+                const bool silent = k < Phazor::kLineSize;
+                const double input = silent ? 0.0 : (k % 97 == 0 ? 1.0 : 0.0);
+                // Past the silent lap the pitch moves, so the slew carries the
+                // read across slots of either kind.
+                const double pitch = silent ? r.pitch : r.pitch + (k % 500) * 0.05;
+                kept->stepPhazor(input, pitch, 0.5);
+                cleared->stepPhazor(input, pitch, 0.5);
+                if (silent) {
+                    ASSERT_FALSE(std::signbit(kept->output()) || kept->output() != 0) << "step " << k;
+                }
+                ASSERT_EQ(kept->output(), cleared->output()) << "step " << k;
+                ASSERT_EQ(std::signbit(kept->output()), std::signbit(cleared->output())) << "step " << k;
+            }
+            EXPECT_EQ(kept->delay(), cleared->delay());
         }
     }
 }
