@@ -8,6 +8,16 @@
 
 namespace vortan {
 
+class VortanOscillator;
+namespace lanes {
+template <int L>
+struct OscillatorLanes;
+template <int L>
+void gatherOscillator(OscillatorLanes<L>&, int, const VortanOscillator&);
+template <int L>
+void scatterOscillator(const OscillatorLanes<L>&, int, VortanOscillator&);
+}  // namespace lanes
+
 // One of a voice's two oscillators. At each period of the pitch it emits one
 // grain lasting one period of the spectrum pitch, then stays silent until the
 // next period. With the formant output enabled it also gives the grain times
@@ -53,6 +63,12 @@ public:
     double phaseStep() const { return phaseStep_; }
 
 private:
+    // The lane groups step several oscillators at once on copies of this state.
+    template <int L>
+    friend void lanes::gatherOscillator(lanes::OscillatorLanes<L>&, int, const VortanOscillator&);
+    template <int L>
+    friend void lanes::scatterOscillator(const lanes::OscillatorLanes<L>&, int, VortanOscillator&);
+
     const EngineTables* tables_ = nullptr;
     bool withFormant_ = false;
     double sampleRate_ = kDefaultSampleRate;

@@ -1,0 +1,112 @@
+// What the voices' units cost stepped in lane groups against one by one: 88
+// units through a stretch of 64 samples, gathered into groups of L lanes and
+// scattered back, or stepped by the scalar unit (width 0). Quote the widths
+// as ratios to width 0 of the same run.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/LaneKernels.h"
+#include "engine/EngineTables.h"
+#include "engine/VortanOscillator.h"
+#include "engine/lanes/OscillatorLanes.h"
+
+namespace vortan::bench {
+namespace {
+
+constexpr int kUnits = 88;
+constexpr int kStretch = 64;
+
+bool cpuRuns(int width) {
+    if (width == 4) return __builtin_cpu_supports("avx2");
+    if (width == 8) return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq");
+    return true;
+}
+
+lanes::LaneTables laneTables(const EngineTables& t) {
+    return lanes::LaneTables{t.sine.data(), t.feedbackCurve.data(), t.ratioUp.data(), t.ratioDown.data()};
+}
+
+// The pitches of unit u at sample s: a held chord, or every unit gliding.
+struct OscillatorInputs {
+    std::vector<double> pitch, spectrumPitch, formantPitch;  // [u * kStretch + s]
+    OscillatorInputs(bool moving) {
+        for (int u = 0; u < kUnits; ++u) {
+            for (int s = 0; s < kStretch; ++s) {
+                const double glide = moving ? 0.003 * s : 0.0;
+                pitch.push_back(30 + (u % 40) + glide);
+                spectrumPitch.push_back(50 + (u % 50) + 2 * glide);
+                formantPitch.push_back(60 + (u % 30) + glide);
+            }
+        }
+    }
+};
+
+template <int L>
+void oscillatorGroups(benchmark::State& state, std::vector<VortanOscillator>& units, const OscillatorInputs& in,
+                      const lanes::LaneTables& t) {
+    // The inputs of each group as the kernel takes them: L values per sample.
+    constexpr int kGroups = kUnits / L;
+    std::vector<double> pitch(kUnits * kStretch), spectrum(kUnits * kStretch), formant(kUnits * kStretch);
+    for (int g = 0; g < kGroups; ++g)
+        for (int s = 0; s < kStretch; ++s)
+            for (int k = 0; k < L; ++k) {
+                const int from = (g * L + k) * kStretch + s;
+                const int to = (g * kStretch + s) * L + k;
+                pitch[to] = in.pitch[from];
+                spectrum[to] = in.spectrumPitch[from];
+                formant[to] = in.formantPitch[from];
+            }
+    lanes::OscillatorLanes<L> group;
+    for (auto _ : state) {
+        for (int g = 0; g < kGroups; ++g) {
+            for (int k = 0; k < L; ++k) lanes::gatherOscillator<L>(group, k, units[g * L + k]);
+            const int at = g * kStretch * L;
+            runLanes(group, t, &pitch[at], &spectrum[at], &formant[at], true, kStretch);
+            for (int k = 0; k < L; ++k) lanes::scatterOscillator<L>(group, k, units[g * L + k]);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// Args: width (0 = the scalar unit), moving pitch.
+void oscillatorStretch(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (!cpuRuns(width)) {
+        state.SkipWithError("this CPU cannot run the width");
+        return;
+    }
+    const EngineTables& tables = EngineTables::shared();
+    const OscillatorInputs in(state.range(1) != 0);
+    std::vector<VortanOscillator> units(kUnits);
+    for (VortanOscillator& o : units) {
+        o.wire(&tables, true);
+        o.setSampleRate(44100);
+    }
+    const lanes::LaneTables t = laneTables(tables);
+    switch (width) {
+    case 2: oscillatorGroups<2>(state, units, in, t); break;
+    case 4: oscillatorGroups<4>(state, units, in, t); break;
+    case 8: oscillatorGroups<8>(state, units, in, t); break;
+    default:
+        for (auto _ : state) {
+            for (int u = 0; u < kUnits; ++u) {
+                const int at = u * kStretch;
+                for (int s = 0; s < kStretch; ++s)
+                    units[u].stepVortan(in.pitch[at + s], in.spectrumPitch[at + s], in.formantPitch[at + s]);
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
+}
+BENCHMARK(oscillatorStretch)
+    ->Name("OscillatorLanes")
+    ->ArgNames({"width", "moving"})
+    ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vortan::bench
+
+BENCHMARK_MAIN();

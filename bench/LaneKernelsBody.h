@@ -1,0 +1,25 @@
+// The bodies of LaneKernels.h for one width; included only by that width's
+// unit, which calls nothing but the kernels and builtins.
+#pragma once
+
+#include "engine/lanes/Lanes.h"
+#include "engine/lanes/OscillatorLanes.h"
+
+namespace vortan::bench {
+
+template <int L>
+[[gnu::always_inline]] inline typename lanes::Lane<L>::D lanesAt(const double* values, int sample) {
+    typename lanes::Lane<L>::D v;
+    __builtin_memcpy(&v, values + sample * L, sizeof v);
+    return v;
+}
+
+#define VORTAN_LANE_RUNS_BODY(L)                                                                              \
+    void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,  \
+                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples) { \
+        for (int s = 0; s < samples; ++s)                                                                     \
+            lanes::stepOscillatorLanes<L>(group, tables, lanesAt<L>(pitch, s), lanesAt<L>(spectrumPitch, s), \
+                                          lanesAt<L>(formantPitch, s), withFormant);                         \
+    }
+
+}  // namespace vortan::bench

@@ -1,0 +1,99 @@
+// L grain oscillators side by side: the state of VortanOscillator as lane
+// vectors, and its per-sample step done in every lane at once.
+#pragma once
+
+#include "engine/lanes/LaneReads.h"
+#include "engine/lanes/Lanes.h"
+
+namespace vortan {
+class VortanOscillator;
+}
+
+namespace vortan::lanes {
+
+// One member per state member of VortanOscillator; lane k holds the
+// oscillator gathered into lane k. Lanes nothing was gathered into step
+// harmlessly from the zero state.
+template <int L>
+struct OscillatorLanes {
+    using D = typename Lane<L>::D;
+    D grainOutput{};
+    D formantOutput{};
+    D phase{};
+    D phaseStep{};
+    D lastPitch{};
+    D lastSpectrumPitch{};
+    D lastFormantPitch{};
+    D grainPhase{};
+    D grainStep{};
+    D spectrumRatio{};
+    D formantPhase{};
+    D formantStep{};
+    D formantRatio{};
+    D sampleRate{};
+};
+
+// Copies an oscillator's state into a lane and back; the oscillators stay the
+// canonical state between group runs. Defined for L = 2, 4 and 8.
+template <int L>
+void gatherOscillator(OscillatorLanes<L>& lanes, int lane, const VortanOscillator& oscillator);
+template <int L>
+void scatterOscillator(const OscillatorLanes<L>& lanes, int lane, VortanOscillator& oscillator);
+
+namespace oscillator_lanes {
+constexpr double kKeyZeroFrequency = 8.175798916;
+constexpr double kMaxPitch = 100.0;
+constexpr double kMaxSpectrumPitch = 105.0;
+constexpr double kQuarterCycle = 0.25;
+constexpr double kSinePerCycle = 8192;
+constexpr int kRatioSize = 12800;
+}  // namespace oscillator_lanes
+
+// VortanOscillator::stepVortan in every lane: the same operations on the same
+// values, the branches taken as selects of both results. withFormant says
+// whether the lanes are oscillators with the formant output (all or none).
+template <int L>
+[[gnu::always_inline]] inline void stepOscillatorLanes(OscillatorLanes<L>& o, const LaneTables& t,
+                                                       typename Lane<L>::D pitch, typename Lane<L>::D spectrumPitch,
+                                                       typename Lane<L>::D formantPitch, bool withFormant) {
+    using namespace oscillator_lanes;
+    using D = typename Lane<L>::D;
+    using M = typename Lane<L>::M;
+    const M changed = (pitch != o.lastPitch) | (spectrumPitch != o.lastSpectrumPitch) |
+                      (formantPitch != o.lastFormantPitch);
+    if (anyLane<L>(changed)) {
+        const D zero = D{} + 0.0;
+        const D p = limitLanes<L>(pitch, zero, zero + kMaxPitch);
+        const D phaseStep = tableAt<L>(t.ratioUp, centLanes<L>(p, kRatioSize)) * kKeyZeroFrequency / o.sampleRate;
+        const D s = limitLanes<L>(spectrumPitch, p, zero + kMaxSpectrumPitch);
+        const D spectrumRatio = tableAt<L>(t.ratioUp, centLanes<L>(s - p, kRatioSize));
+        const D f = limitLanes<L>(formantPitch, p, zero + kMaxSpectrumPitch);
+        const D formantRatio = tableAt<L>(t.ratioUp, centLanes<L>(f - p, kRatioSize));
+        o.lastPitch = changed ? pitch : o.lastPitch;
+        o.lastSpectrumPitch = changed ? spectrumPitch : o.lastSpectrumPitch;
+        o.lastFormantPitch = changed ? formantPitch : o.lastFormantPitch;
+        o.phaseStep = changed ? phaseStep : o.phaseStep;
+        o.spectrumRatio = changed ? spectrumRatio : o.spectrumRatio;
+        o.grainStep = changed ? phaseStep * spectrumRatio : o.grainStep;
+        o.formantRatio = changed ? formantRatio : o.formantRatio;
+        o.formantStep = changed ? phaseStep * formantRatio : o.formantStep;
+    }
+
+    const D advanced = o.phase + o.phaseStep;
+    // A new period: the grain and the formant sine restart where within the
+    // sample the period began.
+    const M wrapped = advanced >= 1;
+    const D phase = wrapped ? advanced - 1 : advanced;
+    o.phase = phase;
+    const D grainOn = o.grainPhase + o.grainStep;
+    o.grainPhase = wrapped ? phase * o.spectrumRatio : (grainOn >= 1 ? 1 + D{} : grainOn);
+    if (withFormant) {
+        const D formantOn = o.formantPhase + o.formantStep;
+        o.formantPhase = wrapped ? phase * o.formantRatio : (formantOn >= 1 ? formantOn - 1 : formantOn);
+    }
+
+    o.grainOutput = (1 - interpolateAt<L>(t.sine, o.grainPhase + kQuarterCycle, kSinePerCycle)) / 2;
+    if (withFormant) o.formantOutput = o.grainOutput * interpolateAt<L>(t.sine, o.formantPhase, kSinePerCycle);
+}
+
+}  // namespace vortan::lanes

@@ -1,0 +1,6 @@
+// The lane kernels at width 2, for the tests.
+#include "engine/LaneStepsBody.h"
+
+namespace vortan::lanes::testing {
+VORTAN_LANE_STEPS_BODY(2)
+}

@@ -1,0 +1,24 @@
+// The bodies of LaneSteps.h for one width; included by the unit of that width
+// only, which calls nothing but the kernels and builtins.
+#pragma once
+
+#include "engine/lanes/Lanes.h"
+#include "engine/lanes/OscillatorLanes.h"
+
+namespace vortan::lanes::testing {
+
+template <int L>
+[[gnu::always_inline]] inline typename Lane<L>::D lanesOf(const double* values) {
+    typename Lane<L>::D v;
+    __builtin_memcpy(&v, values, sizeof v);
+    return v;
+}
+
+#define VORTAN_LANE_STEPS_BODY(L)                                                                               \
+    void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                 \
+                   const double* spectrumPitch, const double* formantPitch, bool withFormant) {              \
+        stepOscillatorLanes<L>(lanes, tables, lanesOf<L>(pitch), lanesOf<L>(spectrumPitch),                  \
+                               lanesOf<L>(formantPitch), withFormant);                                       \
+    }
+
+}  // namespace vortan::lanes::testing
