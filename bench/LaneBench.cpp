@@ -8,7 +8,10 @@
 
 #include "bench/LaneKernels.h"
 #include "engine/EngineTables.h"
+#include "engine/Lfo.h"
+#include "engine/Random.h"
 #include "engine/VortanOscillator.h"
+#include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 
 namespace vortan::bench {
@@ -103,6 +106,69 @@ void oscillatorStretch(benchmark::State& state) {
 BENCHMARK(oscillatorStretch)
     ->Name("OscillatorLanes")
     ->ArgNames({"width", "moving"})
+    ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+template <int L>
+void lfoGroups(benchmark::State& state, std::vector<Lfo>& units, const std::vector<double>& master,
+               const lanes::LaneTables& t) {
+    // The master's value is the same for every lane.
+    std::vector<double> masterLanes(kStretch * L);
+    for (int s = 0; s < kStretch; ++s)
+        for (int k = 0; k < L; ++k) masterLanes[s * L + k] = master[s];
+    lanes::LfoLanes<L> group;
+    for (auto _ : state) {
+        for (int g = 0; g < kUnits / L; ++g) {
+            for (int k = 0; k < L; ++k) lanes::gatherLfo<L>(group, k, units[g * L + k]);
+            runLanes(group, t, masterLanes.data(), kStretch);
+            for (int k = 0; k < L; ++k) lanes::scatterLfo<L>(group, k, units[g * L + k]);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// Args: width (0 = the scalar unit), waveforms: 0 every LFO a sine, 1 sine,
+// square, ramp and master-following in turn.
+void lfoStretch(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (!cpuRuns(width)) {
+        state.SkipWithError("this CPU cannot run the width");
+        return;
+    }
+    const EngineTables& tables = EngineTables::shared();
+    Random random;
+    Lfo masterLfo;
+    std::vector<Lfo> units(kUnits);
+    for (int u = 0; u < kUnits; ++u) {
+        Lfo& lfo = units[u];
+        lfo.wire(&tables, &random, &masterLfo);
+        lfo.setPhaseStep(0.0001 * (1 + u % 13));
+        lfo.setFadeStep(0.00005);
+        const bool mixed = state.range(1) != 0;
+        lfo.setWaveform(mixed ? u % 3 : static_cast<int32_t>(LfoWaveform::Sine));
+        lfo.setMode(mixed && u % 4 == 3 ? static_cast<int32_t>(LfoMode::Master)
+                                        : static_cast<int32_t>(LfoMode::SyncToNote));
+        lfo.startLfo(true, 0);
+    }
+    std::vector<double> master(kStretch);
+    for (int s = 0; s < kStretch; ++s) master[s] = 0.001 * s;
+    const lanes::LaneTables t = laneTables(tables);
+    switch (width) {
+    case 2: lfoGroups<2>(state, units, master, t); break;
+    case 4: lfoGroups<4>(state, units, master, t); break;
+    case 8: lfoGroups<8>(state, units, master, t); break;
+    default:
+        for (auto _ : state) {
+            for (Lfo& lfo : units)
+                for (int s = 0; s < kStretch; ++s) lfo.stepLfo(master[s]);
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
+}
+BENCHMARK(lfoStretch)
+    ->Name("LfoLanes")
+    ->ArgNames({"width", "mixed"})
     ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

@@ -4,13 +4,16 @@
 #pragma once
 
 #include "engine/lanes/Lanes.h"
+#include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 
 namespace vortan::bench {
 
 #define VORTAN_LANE_RUNS(L)                                                                                   \
     void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,  \
-                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples);
+                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples); \
+    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
+                  int samples);
 
 VORTAN_LANE_RUNS(2)
 VORTAN_LANE_RUNS(4)

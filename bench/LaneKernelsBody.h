@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/lanes/Lanes.h"
+#include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 
 namespace vortan::bench {
@@ -20,6 +21,10 @@ template <int L>
         for (int s = 0; s < samples; ++s)                                                                     \
             lanes::stepOscillatorLanes<L>(group, tables, lanesAt<L>(pitch, s), lanesAt<L>(spectrumPitch, s), \
                                           lanesAt<L>(formantPitch, s), withFormant);                         \
+    }                                                                                                         \
+    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
+                  int samples) {                                                                              \
+        for (int s = 0; s < samples; ++s) lanes::stepLfoLanes<L>(group, tables, lanesAt<L>(masterValue, s)); \
     }
 
 }  // namespace vortan::bench

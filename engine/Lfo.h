@@ -8,6 +8,16 @@ namespace vortan {
 
 struct EngineTables;
 class Random;
+class Lfo;
+
+namespace lanes {
+template <int L>
+struct LfoLanes;
+template <int L>
+void gatherLfo(LfoLanes<L>&, int, const Lfo&);
+template <int L>
+void scatterLfo(const LfoLanes<L>&, int, Lfo&);
+}  // namespace lanes
 
 enum class LfoWaveform : int32_t { Sine = 0, Square, Ramp, SampHold, Wander };
 enum class LfoMode : int32_t { Master = 0, SyncToFirst, SyncToNote, Random };
@@ -79,6 +89,12 @@ public:
     double wanderDepth() const { return wanderDepth_; }
 
 private:
+    // The lane groups step several LFOs at once on copies of this state.
+    template <int L>
+    friend void lanes::gatherLfo(lanes::LfoLanes<L>&, int, const Lfo&);
+    template <int L>
+    friend void lanes::scatterLfo(const lanes::LfoLanes<L>&, int, Lfo&);
+
     double sineOfPhase(double phase) const;
 
     const EngineTables* tables_ = nullptr;

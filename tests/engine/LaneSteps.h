@@ -4,13 +4,15 @@
 #pragma once
 
 #include "engine/lanes/Lanes.h"
+#include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 
 namespace vortan::lanes::testing {
 
 #define VORTAN_LANE_STEPS(L)                                                                                    \
     void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                 \
-                   const double* spectrumPitch, const double* formantPitch, bool withFormant);
+                   const double* spectrumPitch, const double* formantPitch, bool withFormant);          \
+    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue);
 
 VORTAN_LANE_STEPS(2)
 VORTAN_LANE_STEPS(4)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/lanes/Lanes.h"
+#include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 
 namespace vortan::lanes::testing {
@@ -19,6 +20,9 @@ template <int L>
                    const double* spectrumPitch, const double* formantPitch, bool withFormant) {              \
         stepOscillatorLanes<L>(lanes, tables, lanesOf<L>(pitch), lanesOf<L>(spectrumPitch),                  \
                                lanesOf<L>(formantPitch), withFormant);                                       \
+    }                                                                                                          \
+    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue) {                 \
+        stepLfoLanes<L>(lanes, tables, lanesOf<L>(masterValue));                                               \
     }
 
 }  // namespace vortan::lanes::testing
