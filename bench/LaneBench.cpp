@@ -9,10 +9,13 @@
 #include "bench/LaneKernels.h"
 #include "engine/EngineTables.h"
 #include "engine/Lfo.h"
+#include "engine/Phazor.h"
 #include "engine/Random.h"
 #include "engine/VortanOscillator.h"
 #include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
+#include "engine/lanes/PhazorLanes.h"
+#include "engine/ZeroedBlock.h"
 
 namespace vortan::bench {
 namespace {
@@ -169,6 +172,84 @@ void lfoStretch(benchmark::State& state) {
 BENCHMARK(lfoStretch)
     ->Name("LfoLanes")
     ->ArgNames({"width", "mixed"})
+    ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The inputs of unit u at sample s: [u * kStretch + s].
+struct PhazorInputs {
+    std::vector<double> input, pitch, feedbackControl;
+    PhazorInputs(bool moving) {
+        for (int u = 0; u < kUnits; ++u) {
+            for (int s = 0; s < kStretch; ++s) {
+                input.push_back(0.001 * ((u * 7 + s * 13) % 101) - 0.05);
+                pitch.push_back(30 + (u % 50) + (moving ? 0.01 * s : 0.0));
+                feedbackControl.push_back(0.3 + 0.002 * (u % 50) + (moving ? 0.0001 * s : 0.0));
+            }
+        }
+    }
+};
+
+template <int L>
+void phazorGroups(benchmark::State& state, std::vector<Phazor>& units, const PhazorInputs& in,
+                  const lanes::LaneTables& t) {
+    constexpr int kGroups = kUnits / L;
+    std::vector<double> input(kUnits * kStretch), pitch(kUnits * kStretch), feedback(kUnits * kStretch);
+    for (int g = 0; g < kGroups; ++g)
+        for (int s = 0; s < kStretch; ++s)
+            for (int k = 0; k < L; ++k) {
+                const int from = (g * L + k) * kStretch + s;
+                const int to = (g * kStretch + s) * L + k;
+                input[to] = in.input[from];
+                pitch[to] = in.pitch[from];
+                feedback[to] = in.feedbackControl[from];
+            }
+    lanes::PhazorLanes<L> group;
+    for (auto _ : state) {
+        for (int g = 0; g < kGroups; ++g) {
+            for (int k = 0; k < L; ++k) lanes::gatherPhazor<L>(group, k, units[g * L + k]);
+            const int at = g * kStretch * L;
+            runLanes(group, t, &input[at], &pitch[at], &feedback[at], kStretch);
+            for (int k = 0; k < L; ++k) lanes::scatterPhazor<L>(group, k, units[g * L + k]);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// Args: width (0 = the scalar unit), moving pitch and feedback.
+void phazorStretch(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    if (!cpuRuns(width)) {
+        state.SkipWithError("this CPU cannot run the width");
+        return;
+    }
+    const EngineTables& tables = EngineTables::shared();
+    ZeroedBlock lines(static_cast<size_t>(kUnits) * Phazor::kLineSize);
+    std::vector<Phazor> units(kUnits);
+    for (int u = 0; u < kUnits; ++u) {
+        units[u].wire(&tables, lines.data() + static_cast<size_t>(u) * Phazor::kLineSize);
+        units[u].setSampleRate(44100);
+    }
+    const PhazorInputs in(state.range(1) != 0);
+    const lanes::LaneTables t = laneTables(tables);
+    switch (width) {
+    case 2: phazorGroups<2>(state, units, in, t); break;
+    case 4: phazorGroups<4>(state, units, in, t); break;
+    case 8: phazorGroups<8>(state, units, in, t); break;
+    default:
+        for (auto _ : state) {
+            for (int u = 0; u < kUnits; ++u) {
+                const int at = u * kStretch;
+                for (int s = 0; s < kStretch; ++s)
+                    units[u].stepPhazor(in.input[at + s], in.pitch[at + s], in.feedbackControl[at + s]);
+            }
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
+}
+BENCHMARK(phazorStretch)
+    ->Name("PhazorLanes")
+    ->ArgNames({"width", "moving"})
     ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 

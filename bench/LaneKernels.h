@@ -6,6 +6,7 @@
 #include "engine/lanes/Lanes.h"
 #include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
+#include "engine/lanes/PhazorLanes.h"
 
 namespace vortan::bench {
 
@@ -13,7 +14,9 @@ namespace vortan::bench {
     void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,  \
                   const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples); \
     void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
-                  int samples);
+                  int samples);                                                                               \
+    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,      \
+                  const double* pitch, const double* feedbackControl, int samples);
 
 VORTAN_LANE_RUNS(2)
 VORTAN_LANE_RUNS(4)

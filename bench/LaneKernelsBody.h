@@ -5,6 +5,7 @@
 #include "engine/lanes/Lanes.h"
 #include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
+#include "engine/lanes/PhazorLanes.h"
 
 namespace vortan::bench {
 
@@ -25,6 +26,12 @@ template <int L>
     void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
                   int samples) {                                                                              \
         for (int s = 0; s < samples; ++s) lanes::stepLfoLanes<L>(group, tables, lanesAt<L>(masterValue, s)); \
+    }                                                                                                         \
+    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,      \
+                  const double* pitch, const double* feedbackControl, int samples) {                         \
+        for (int s = 0; s < samples; ++s)                                                                     \
+            lanes::stepPhazorLanes<L>(group, tables, lanesAt<L>(input, s), lanesAt<L>(pitch, s),             \
+                                      lanesAt<L>(feedbackControl, s));                                       \
     }
 
 }  // namespace vortan::bench

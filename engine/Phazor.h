@@ -10,6 +10,16 @@
 
 namespace vortan {
 
+class Phazor;
+namespace lanes {
+template <int L>
+struct PhazorLanes;
+template <int L>
+void gatherPhazor(PhazorLanes<L>&, int, const Phazor&);
+template <int L>
+void scatterPhazor(const PhazorLanes<L>&, int, Phazor&);
+}  // namespace lanes
+
 // wire() at construction, before the first step. Allocates nothing: its owner
 // lends it a line of kLineSize values (256 KiB), which the owner keeps as one
 // block for all its phazors. The phazor reads only slots it wrote itself since
@@ -74,6 +84,12 @@ public:
     int32_t written() const { return written_; }
 
 private:
+    // The lane groups step several phazors at once on copies of this state.
+    template <int L>
+    friend void lanes::gatherPhazor(lanes::PhazorLanes<L>&, int, const Phazor&);
+    template <int L>
+    friend void lanes::scatterPhazor(const lanes::PhazorLanes<L>&, int, Phazor&);
+
     // The slots written since the last reset are the written_ slots just
     // before the write index; any other slot reads as 0.0.
     double slot(int index) const {

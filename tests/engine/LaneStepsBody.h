@@ -5,6 +5,7 @@
 #include "engine/lanes/Lanes.h"
 #include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
+#include "engine/lanes/PhazorLanes.h"
 
 namespace vortan::lanes::testing {
 
@@ -23,6 +24,10 @@ template <int L>
     }                                                                                                          \
     void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue) {                 \
         stepLfoLanes<L>(lanes, tables, lanesOf<L>(masterValue));                                               \
+    }                                                                                                          \
+    void stepLanes(PhazorLanes<L>& lanes, const LaneTables& tables, const double* input, const double* pitch,  \
+                   const double* feedbackControl) {                                                            \
+        stepPhazorLanes<L>(lanes, tables, lanesOf<L>(input), lanesOf<L>(pitch), lanesOf<L>(feedbackControl)); \
     }
 
 }  // namespace vortan::lanes::testing
