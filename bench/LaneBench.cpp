@@ -12,10 +12,10 @@
 #include "engine/Phazor.h"
 #include "engine/Random.h"
 #include "engine/VortanOscillator.h"
+#include "engine/ZeroedBlock.h"
 #include "engine/lanes/LfoLanes.h"
 #include "engine/lanes/OscillatorLanes.h"
 #include "engine/lanes/PhazorLanes.h"
-#include "engine/ZeroedBlock.h"
 
 namespace vortan::bench {
 namespace {
@@ -91,18 +91,18 @@ void oscillatorStretch(benchmark::State& state) {
     }
     const lanes::LaneTables t = laneTables(tables);
     switch (width) {
-    case 2: oscillatorGroups<2>(state, units, in, t); break;
-    case 4: oscillatorGroups<4>(state, units, in, t); break;
-    case 8: oscillatorGroups<8>(state, units, in, t); break;
-    default:
-        for (auto _ : state) {
-            for (int u = 0; u < kUnits; ++u) {
-                const int at = u * kStretch;
-                for (int s = 0; s < kStretch; ++s)
-                    units[u].stepVortan(in.pitch[at + s], in.spectrumPitch[at + s], in.formantPitch[at + s]);
+        case 2: oscillatorGroups<2>(state, units, in, t); break;
+        case 4: oscillatorGroups<4>(state, units, in, t); break;
+        case 8: oscillatorGroups<8>(state, units, in, t); break;
+        default:
+            for (auto _ : state) {
+                for (int u = 0; u < kUnits; ++u) {
+                    const int at = u * kStretch;
+                    for (int s = 0; s < kStretch; ++s)
+                        units[u].stepVortan(in.pitch[at + s], in.spectrumPitch[at + s], in.formantPitch[at + s]);
+                }
+                benchmark::ClobberMemory();
             }
-            benchmark::ClobberMemory();
-        }
     }
     state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
 }
@@ -157,15 +157,15 @@ void lfoStretch(benchmark::State& state) {
     for (int s = 0; s < kStretch; ++s) master[s] = 0.001 * s;
     const lanes::LaneTables t = laneTables(tables);
     switch (width) {
-    case 2: lfoGroups<2>(state, units, master, t); break;
-    case 4: lfoGroups<4>(state, units, master, t); break;
-    case 8: lfoGroups<8>(state, units, master, t); break;
-    default:
-        for (auto _ : state) {
-            for (Lfo& lfo : units)
-                for (int s = 0; s < kStretch; ++s) lfo.stepLfo(master[s]);
-            benchmark::ClobberMemory();
-        }
+        case 2: lfoGroups<2>(state, units, master, t); break;
+        case 4: lfoGroups<4>(state, units, master, t); break;
+        case 8: lfoGroups<8>(state, units, master, t); break;
+        default:
+            for (auto _ : state) {
+                for (Lfo& lfo : units)
+                    for (int s = 0; s < kStretch; ++s) lfo.stepLfo(master[s]);
+                benchmark::ClobberMemory();
+            }
     }
     state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
 }
@@ -232,18 +232,18 @@ void phazorStretch(benchmark::State& state) {
     const PhazorInputs in(state.range(1) != 0);
     const lanes::LaneTables t = laneTables(tables);
     switch (width) {
-    case 2: phazorGroups<2>(state, units, in, t); break;
-    case 4: phazorGroups<4>(state, units, in, t); break;
-    case 8: phazorGroups<8>(state, units, in, t); break;
-    default:
-        for (auto _ : state) {
-            for (int u = 0; u < kUnits; ++u) {
-                const int at = u * kStretch;
-                for (int s = 0; s < kStretch; ++s)
-                    units[u].stepPhazor(in.input[at + s], in.pitch[at + s], in.feedbackControl[at + s]);
+        case 2: phazorGroups<2>(state, units, in, t); break;
+        case 4: phazorGroups<4>(state, units, in, t); break;
+        case 8: phazorGroups<8>(state, units, in, t); break;
+        default:
+            for (auto _ : state) {
+                for (int u = 0; u < kUnits; ++u) {
+                    const int at = u * kStretch;
+                    for (int s = 0; s < kStretch; ++s)
+                        units[u].stepPhazor(in.input[at + s], in.pitch[at + s], in.feedbackControl[at + s]);
+                }
+                benchmark::ClobberMemory();
             }
-            benchmark::ClobberMemory();
-        }
     }
     state.SetItemsProcessed(state.iterations() * kUnits * kStretch);
 }

@@ -10,12 +10,11 @@
 
 namespace vortan::bench {
 
-#define VORTAN_LANE_RUNS(L)                                                                                   \
-    void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,  \
-                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples); \
-    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
-                  int samples);                                                                               \
-    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,      \
+#define VORTAN_LANE_RUNS(L)                                                                                            \
+    void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,              \
+                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples);             \
+    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue, int samples); \
+    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,                  \
                   const double* pitch, const double* feedbackControl, int samples);
 
 VORTAN_LANE_RUNS(2)

@@ -16,20 +16,20 @@ template <int L>
     return v;
 }
 
-#define VORTAN_LANE_RUNS_BODY(L)                                                                              \
-    void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,  \
-                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples) { \
-        for (int s = 0; s < samples; ++s)                                                                     \
+#define VORTAN_LANE_RUNS_BODY(L)                                                                             \
+    void runLanes(lanes::OscillatorLanes<L>& group, const lanes::LaneTables& tables, const double* pitch,    \
+                  const double* spectrumPitch, const double* formantPitch, bool withFormant, int samples) {  \
+        for (int s = 0; s < samples; ++s)                                                                    \
             lanes::stepOscillatorLanes<L>(group, tables, lanesAt<L>(pitch, s), lanesAt<L>(spectrumPitch, s), \
                                           lanesAt<L>(formantPitch, s), withFormant);                         \
-    }                                                                                                         \
-    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,   \
-                  int samples) {                                                                              \
+    }                                                                                                        \
+    void runLanes(lanes::LfoLanes<L>& group, const lanes::LaneTables& tables, const double* masterValue,     \
+                  int samples) {                                                                             \
         for (int s = 0; s < samples; ++s) lanes::stepLfoLanes<L>(group, tables, lanesAt<L>(masterValue, s)); \
-    }                                                                                                         \
-    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,      \
+    }                                                                                                        \
+    void runLanes(lanes::PhazorLanes<L>& group, const lanes::LaneTables& tables, const double* input,        \
                   const double* pitch, const double* feedbackControl, int samples) {                         \
-        for (int s = 0; s < samples; ++s)                                                                     \
+        for (int s = 0; s < samples; ++s)                                                                    \
             lanes::stepPhazorLanes<L>(group, tables, lanesAt<L>(input, s), lanesAt<L>(pitch, s),             \
                                       lanesAt<L>(feedbackControl, s));                                       \
     }

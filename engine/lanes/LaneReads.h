@@ -38,7 +38,7 @@ typedef double FourDoubles __attribute__((vector_size(32)));
 // one pair; the pairs are then split into the lower and the upper values.
 template <int L>
 [[gnu::always_inline]] inline typename Lane<L>::D interpolateAt(const double* table, typename Lane<L>::D x,
-                                                               double perEntry) {
+                                                                double perEntry) {
     using D = typename Lane<L>::D;
     using I = typename Lane<L>::I;
     const D position = x * perEntry;
@@ -71,7 +71,7 @@ template <int L>
 // x within low..high, a non-number (or anything not >= low) giving low.
 template <int L>
 [[gnu::always_inline]] inline typename Lane<L>::D limitLanes(typename Lane<L>::D x, typename Lane<L>::D low,
-                                                            typename Lane<L>::D high) {
+                                                             typename Lane<L>::D high) {
     return x >= low ? (x > high ? high : x) : low;
 }
 
@@ -98,6 +98,22 @@ template <int L>
     for (int k = 0; k < L; ++k)
         if (m[k] != 0) return true;
     return false;
+}
+
+// Whether every lane of a comparison mask is set.
+template <int L>
+[[gnu::always_inline]] inline bool allLanes(typename Lane<L>::M m) {
+    for (int k = 0; k < L; ++k)
+        if (m[k] == 0) return false;
+    return true;
+}
+
+// changed ? fresh : kept, lane by lane; all lanes fresh when all changed
+// (the usual case of a glide, which moves every voice at once).
+template <int L>
+[[gnu::always_inline]] inline void takeChanged(typename Lane<L>::D& kept, typename Lane<L>::M changed, bool all,
+                                               typename Lane<L>::D fresh) {
+    kept = all ? fresh : (changed ? fresh : kept);
 }
 
 }  // namespace vortan::lanes

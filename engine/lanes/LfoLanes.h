@@ -66,16 +66,16 @@ constexpr int64_t kRamp = 2;
 // masterValue: per lane, the value the LFO's master had after its step of
 // the same sample.
 template <int L>
-[[gnu::always_inline]] inline void stepLfoLanes(LfoLanes<L>& o, const LaneTables& t,
-                                                typename Lane<L>::D masterValue) {
+[[gnu::always_inline]] inline void stepLfoLanes(LfoLanes<L>& o, const LaneTables& t, typename Lane<L>::D masterValue) {
     using namespace lfo_lanes;
     using D = typename Lane<L>::D;
     using M = typename Lane<L>::M;
     const D zero = D{} + 0.0;
     const D fade = o.fadePosition + o.fadeStep;
     o.fadePosition = fade;
-    o.fadeGain = fade < kFadeSilentShare ? zero
-                                         : (fade < kFadeFull ? (fade - kFadeSilentShare) / kFadeRiseShare : zero + kFadeFull);
+    o.fadeGain = fade < kFadeSilentShare
+                     ? zero
+                     : (fade < kFadeFull ? (fade - kFadeSilentShare) / kFadeRiseShare : zero + kFadeFull);
 
     const M own = ~o.follows;
     const M sine = own & (o.waveform == kSine);

@@ -59,8 +59,8 @@ template <int L>
     using namespace oscillator_lanes;
     using D = typename Lane<L>::D;
     using M = typename Lane<L>::M;
-    const M changed = (pitch != o.lastPitch) | (spectrumPitch != o.lastSpectrumPitch) |
-                      (formantPitch != o.lastFormantPitch);
+    const M changed =
+        (pitch != o.lastPitch) | (spectrumPitch != o.lastSpectrumPitch) | (formantPitch != o.lastFormantPitch);
     if (anyLane<L>(changed)) {
         const D zero = D{} + 0.0;
         const D p = limitLanes<L>(pitch, zero, zero + kMaxPitch);
@@ -69,14 +69,15 @@ template <int L>
         const D spectrumRatio = tableAt<L>(t.ratioUp, centLanes<L>(s - p, kRatioSize));
         const D f = limitLanes<L>(formantPitch, p, zero + kMaxSpectrumPitch);
         const D formantRatio = tableAt<L>(t.ratioUp, centLanes<L>(f - p, kRatioSize));
-        o.lastPitch = changed ? pitch : o.lastPitch;
-        o.lastSpectrumPitch = changed ? spectrumPitch : o.lastSpectrumPitch;
-        o.lastFormantPitch = changed ? formantPitch : o.lastFormantPitch;
-        o.phaseStep = changed ? phaseStep : o.phaseStep;
-        o.spectrumRatio = changed ? spectrumRatio : o.spectrumRatio;
-        o.grainStep = changed ? phaseStep * spectrumRatio : o.grainStep;
-        o.formantRatio = changed ? formantRatio : o.formantRatio;
-        o.formantStep = changed ? phaseStep * formantRatio : o.formantStep;
+        const bool all = allLanes<L>(changed);
+        takeChanged<L>(o.lastPitch, changed, all, pitch);
+        takeChanged<L>(o.lastSpectrumPitch, changed, all, spectrumPitch);
+        takeChanged<L>(o.lastFormantPitch, changed, all, formantPitch);
+        takeChanged<L>(o.phaseStep, changed, all, phaseStep);
+        takeChanged<L>(o.spectrumRatio, changed, all, spectrumRatio);
+        takeChanged<L>(o.grainStep, changed, all, phaseStep * spectrumRatio);
+        takeChanged<L>(o.formantRatio, changed, all, formantRatio);
+        takeChanged<L>(o.formantStep, changed, all, phaseStep * formantRatio);
     }
 
     const D advanced = o.phase + o.phaseStep;

@@ -59,9 +59,8 @@ constexpr int kRatioSize = 12800;
 // the branches taken as selects of both results; a slot not written since
 // the lane's last reset reads as 0.0.
 template <int L>
-[[gnu::always_inline]] inline void stepPhazorLanes(PhazorLanes<L>& o, const LaneTables& t,
-                                                   typename Lane<L>::D input, typename Lane<L>::D pitch,
-                                                   typename Lane<L>::D feedbackControl) {
+[[gnu::always_inline]] inline void stepPhazorLanes(PhazorLanes<L>& o, const LaneTables& t, typename Lane<L>::D input,
+                                                   typename Lane<L>::D pitch, typename Lane<L>::D feedbackControl) {
     using namespace phazor_lanes;
     using D = typename Lane<L>::D;
     using M = typename Lane<L>::M;
@@ -77,8 +76,9 @@ template <int L>
         const D inside = position >= 0 ? position : zero;
         const D entry = inside >= kFeedbackSize ? zero + (kFeedbackSize - 1) : inside;
         const D curve = tableAt<L>(t.feedbackCurve, __builtin_convertvector(entry, I));
-        o.feedback = feedbackChanged ? curve : o.feedback;
-        o.lastFeedbackControl = feedbackChanged ? feedbackControl : o.lastFeedbackControl;
+        const bool all = allLanes<L>(feedbackChanged);
+        takeChanged<L>(o.feedback, feedbackChanged, all, curve);
+        takeChanged<L>(o.lastFeedbackControl, feedbackChanged, all, feedbackControl);
         o.feedbackDerived = o.feedbackDerived | feedbackChanged;
     }
 
@@ -86,10 +86,11 @@ template <int L>
     const M below = ~(o.pitch >= 0);
     const M targetChanged = ~below & (o.pitch != o.lastTargetPitch);
     if (anyLane<L>(targetChanged)) {
-        const D period = tableAt<L>(t.ratioDown, centLanes<L>(below ? zero : o.pitch, kRatioSize)) * o.sampleRate *
-                         kKeyZeroPeriod;
-        o.target = targetChanged ? period : o.target;
-        o.lastTargetPitch = targetChanged ? o.pitch : o.lastTargetPitch;
+        const D period =
+            tableAt<L>(t.ratioDown, centLanes<L>(below ? zero : o.pitch, kRatioSize)) * o.sampleRate * kKeyZeroPeriod;
+        const bool all = allLanes<L>(targetChanged);
+        takeChanged<L>(o.target, targetChanged, all, period);
+        takeChanged<L>(o.lastTargetPitch, targetChanged, all, o.pitch);
     }
     const D low = o.delay - o.slewLimit;
     const D high = o.delay + o.slewLimit;

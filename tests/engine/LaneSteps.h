@@ -10,10 +10,10 @@
 
 namespace vortan::lanes::testing {
 
-#define VORTAN_LANE_STEPS(L)                                                                                    \
-    void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                 \
-                   const double* spectrumPitch, const double* formantPitch, bool withFormant);          \
-    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue);                 \
+#define VORTAN_LANE_STEPS(L)                                                                                  \
+    void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                  \
+                   const double* spectrumPitch, const double* formantPitch, bool withFormant);                \
+    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue);                  \
     void stepLanes(PhazorLanes<L>& lanes, const LaneTables& tables, const double* input, const double* pitch, \
                    const double* feedbackControl);
 

@@ -16,18 +16,18 @@ template <int L>
     return v;
 }
 
-#define VORTAN_LANE_STEPS_BODY(L)                                                                               \
-    void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                 \
-                   const double* spectrumPitch, const double* formantPitch, bool withFormant) {              \
-        stepOscillatorLanes<L>(lanes, tables, lanesOf<L>(pitch), lanesOf<L>(spectrumPitch),                  \
-                               lanesOf<L>(formantPitch), withFormant);                                       \
-    }                                                                                                          \
-    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue) {                 \
-        stepLfoLanes<L>(lanes, tables, lanesOf<L>(masterValue));                                               \
-    }                                                                                                          \
-    void stepLanes(PhazorLanes<L>& lanes, const LaneTables& tables, const double* input, const double* pitch,  \
-                   const double* feedbackControl) {                                                            \
-        stepPhazorLanes<L>(lanes, tables, lanesOf<L>(input), lanesOf<L>(pitch), lanesOf<L>(feedbackControl)); \
+#define VORTAN_LANE_STEPS_BODY(L)                                                                                     \
+    void stepLanes(OscillatorLanes<L>& lanes, const LaneTables& tables, const double* pitch,                          \
+                   const double* spectrumPitch, const double* formantPitch, bool withFormant) {                       \
+        stepOscillatorLanes<L>(lanes, tables, lanesOf<L>(pitch), lanesOf<L>(spectrumPitch), lanesOf<L>(formantPitch), \
+                               withFormant);                                                                          \
+    }                                                                                                                 \
+    void stepLanes(LfoLanes<L>& lanes, const LaneTables& tables, const double* masterValue) {                         \
+        stepLfoLanes<L>(lanes, tables, lanesOf<L>(masterValue));                                                      \
+    }                                                                                                                 \
+    void stepLanes(PhazorLanes<L>& lanes, const LaneTables& tables, const double* input, const double* pitch,         \
+                   const double* feedbackControl) {                                                                   \
+        stepPhazorLanes<L>(lanes, tables, lanesOf<L>(input), lanesOf<L>(pitch), lanesOf<L>(feedbackControl));         \
     }
 
 }  // namespace vortan::lanes::testing

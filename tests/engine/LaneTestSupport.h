@@ -12,8 +12,8 @@
 
 namespace vortan::lanes::testing {
 
-using Widths = ::testing::Types<std::integral_constant<int, 2>, std::integral_constant<int, 4>,
-                                std::integral_constant<int, 8>>;
+using Widths =
+    ::testing::Types<std::integral_constant<int, 2>, std::integral_constant<int, 4>, std::integral_constant<int, 8>>;
 
 inline bool cpuRuns(int width) {
     if (width == 4) return __builtin_cpu_supports("avx2");

@@ -44,6 +44,7 @@ struct LfoPlay {
     int warmUp;
 };
 
+// clang-format off
 const LfoPlay kPlays[] = {
     {"sine fading in", kSine, kNote, 0.001, 0.0005, 0, kSine, 0},
     {"square wrapping often", kSquare, kNote, 0.013, 0.01, 0, kSine, 0},
@@ -67,6 +68,7 @@ const LfoPlay kPlays[] = {
     {"infinite rate, square", kSquare, kNote, kInf, 0.01, 0, kSine, 0},
     {"non-number rate, ramp", kRamp, kNote, kNan, 0.01, 0, kSine, 0},
 };
+// clang-format on
 constexpr int kPlayCount = sizeof kPlays / sizeof kPlays[0];
 
 // The master's value per lane and sample, a non-number now and then.

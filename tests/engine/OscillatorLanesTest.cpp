@@ -32,6 +32,7 @@ struct LanePlay {
     Pitches (*at)(int n);
 };
 
+// clang-format off
 const LanePlay kPlays[] = {
     {"held note", 44100, true, [](int) { return Pitches{60, 72, 84}; }},
     {"pitch moves every sample", 44100, true,
@@ -50,6 +51,7 @@ const LanePlay kPlays[] = {
     {"new pitch every block", 44100, true,
      [](int n) { return Pitches{30.0 + (n / 64) % 40, 50.0 + (n / 64) % 50, 60.0 + (n / 32) % 30}; }},
 };
+// clang-format on
 constexpr int kPlayCount = sizeof kPlays / sizeof kPlays[0];
 
 template <typename Width>
@@ -122,8 +124,8 @@ TYPED_TEST(OscillatorLanesTest, StepsEveryLaneAsTheScalarOscillator) {
     VORTAN_SKIP_WIDTH_THE_CPU_LACKS(TestFixture::L);
     for (bool withFormant : {true, false}) {
         for (int first = 0; first < kPlayCount; ++first) {
-            SCOPED_TRACE(::testing::Message() << (withFormant ? "with" : "without") << " formant, first play "
-                                              << kPlays[first].name);
+            SCOPED_TRACE(::testing::Message()
+                         << (withFormant ? "with" : "without") << " formant, first play " << kPlays[first].name);
             this->compare(first, withFormant, 3000);
             if (this->HasFatalFailure()) return;
         }

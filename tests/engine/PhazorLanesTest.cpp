@@ -40,6 +40,7 @@ struct PhazorPlay {
 
 double impulses(int n) { return n % 311 == 0 ? 1.0 : 0.0; }
 
+// clang-format off
 const PhazorPlay kPlays[] = {
     {"held key 69", 44100, 0, false, [](int n) { return Inputs{impulses(n), 69, 0.5}; }},
     {"first steps jump to the delay", 44100, 0, false, [](int n) { return Inputs{impulses(n), 81, 0.3}; }},
@@ -67,6 +68,7 @@ const PhazorPlay kPlays[] = {
     {"non-number and infinite input", 44100, 0, false,
      [](int n) { return Inputs{n == 100 ? kNan : (n == 2000 ? kInf : impulses(n)), 70, 0.2}; }},
 };
+// clang-format on
 constexpr int kPlayCount = sizeof kPlays / sizeof kPlays[0];
 
 template <typename Width>
