@@ -81,16 +81,22 @@ template <int L>
     }
 
     const D advanced = o.phase + o.phaseStep;
-    // A new period: the grain and the formant sine restart where within the
-    // sample the period began.
-    const M wrapped = advanced >= 1;
-    const D phase = wrapped ? advanced - 1 : advanced;
-    o.phase = phase;
     const D grainOn = o.grainPhase + o.grainStep;
-    o.grainPhase = wrapped ? phase * o.spectrumRatio : (grainOn >= 1 ? 1 + D{} : grainOn);
-    if (withFormant) {
-        const D formantOn = o.formantPhase + o.formantStep;
-        o.formantPhase = wrapped ? phase * o.formantRatio : (formantOn >= 1 ? formantOn - 1 : formantOn);
+    const D grainHeld = grainOn >= 1 ? 1 + D{} : grainOn;
+    const D formantOn = o.formantPhase + o.formantStep;
+    const D formantRun = formantOn >= 1 ? formantOn - 1 : formantOn;
+    // A new period: the grain and the formant sine restart where within the
+    // sample the period began. Most samples begin none in any lane.
+    const M wrapped = advanced >= 1;
+    if (anyLane<L>(wrapped)) {
+        const D phase = wrapped ? advanced - 1 : advanced;
+        o.phase = phase;
+        o.grainPhase = wrapped ? phase * o.spectrumRatio : grainHeld;
+        if (withFormant) o.formantPhase = wrapped ? phase * o.formantRatio : formantRun;
+    } else {
+        o.phase = advanced;
+        o.grainPhase = grainHeld;
+        if (withFormant) o.formantPhase = formantRun;
     }
 
     o.grainOutput = (1 - interpolateAt<L>(t.sine, o.grainPhase + kQuarterCycle, kSinePerCycle)) / 2;

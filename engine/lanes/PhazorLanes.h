@@ -108,10 +108,6 @@ template <int L>
     const I atEnd = i >= kLineSize;
     const I first = atEnd ? kLineSize - 1 : i;
     const I second = (i + 1) & kLineMask;
-    // The slots written since the reset are the written ones just before
-    // the write index.
-    const I firstWritten = ((o.writeIndex - 1 - first) & kLineMask) < o.written;
-    const I secondWritten = ((o.writeIndex - 1 - second) & kLineMask) < o.written;
     D a = zero;
     D b = zero;
     for (int k = 0; k < L; ++k) {
@@ -119,10 +115,17 @@ template <int L>
         a[k] = o.line[k][first[k]];
         b[k] = o.line[k][second[k]];
     }
-    a = __builtin_convertvector(firstWritten, M) ? a : zero;
-    b = __builtin_convertvector(secondWritten, M) ? b : zero;
+    // The slots written since the reset are the written ones just before
+    // the write index; once every lane has written its whole line, all are.
+    if (anyLane<L>(__builtin_convertvector(o.written < kLineSize, M))) {
+        const I firstWritten = ((o.writeIndex - 1 - first) & kLineMask) < o.written;
+        const I secondWritten = ((o.writeIndex - 1 - second) & kLineMask) < o.written;
+        a = __builtin_convertvector(firstWritten, M) ? a : zero;
+        b = __builtin_convertvector(secondWritten, M) ? b : zero;
+    }
     const D interpolated = (1 - f) * a + f * b;
-    const D h = __builtin_convertvector(atEnd, M) ? a : interpolated;
+    const D h = anyLane<L>(__builtin_convertvector(atEnd, M)) ? (__builtin_convertvector(atEnd, M) ? a : interpolated)
+                                                              : interpolated;
 
     const D fed = input + o.feedback * h;
     for (int k = 0; k < L; ++k)
