@@ -1,4 +1,4 @@
-// The small per-lane pieces the group kernels share: table reads by index,
+// The small per-lane pieces the group kernels share: table reads by entry,
 // the two-value reads of the interpolated sine, limits and cent indexes.
 // Everything here is inlined into each kernel's own instruction-set unit
 // (see Lanes.h for why no out-of-line copy may exist).
@@ -8,18 +8,13 @@
 
 namespace vortan::lanes {
 
-// table[index] in each lane.
+// table[entry] in each lane, the entries given as doubles already within
+// 0..size-1: each lane truncates its own, as the scalar reader does.
 template <int L>
-[[gnu::always_inline]] inline typename Lane<L>::D tableAt(const double* table, typename Lane<L>::I i) {
-    using D = typename Lane<L>::D;
-    if constexpr (L == 2) {
-        return D{table[i[0]], table[i[1]]};
-    } else if constexpr (L == 4) {
-        return D{table[i[0]], table[i[1]], table[i[2]], table[i[3]]};
-    } else {
-        return D{table[i[0]], table[i[1]], table[i[2]], table[i[3]],
-                 table[i[4]], table[i[5]], table[i[6]], table[i[7]]};
-    }
+[[gnu::always_inline]] inline typename Lane<L>::D tableAtEntries(const double* table, typename Lane<L>::D entry) {
+    typename Lane<L>::D v;
+    for (int k = 0; k < L; ++k) v[k] = table[static_cast<int>(entry[k])];
+    return v;
 }
 
 typedef double PairOfDoubles __attribute__((vector_size(16)));
@@ -75,21 +70,21 @@ template <int L>
     return x >= low ? (x > high ? high : x) : low;
 }
 
-// Whole cents of semitones, read from a table of entries cents: 100 x
-// semitones lifted by the truncation guard, then truncated and clamped to
-// 0..entries-1 as the scalar reader does it. Clamping the double first gives
-// the same index for every number and keeps the truncation in range.
+// The entry of a cent-indexed table of entries cents for semitones: 100 x
+// semitones lifted by the truncation guard, clamped to 0..entries-1 and
+// truncated (by tableAtEntries). Clamping the double before the truncation
+// gives the index the scalar reader's clamp of the truncated value gives,
+// for every number, and keeps the truncation in range.
 template <int L>
-[[gnu::always_inline]] inline typename Lane<L>::I centLanes(typename Lane<L>::D semitones, int entries) {
+[[gnu::always_inline]] inline typename Lane<L>::D centEntries(typename Lane<L>::D semitones, int entries) {
     using D = typename Lane<L>::D;
-    using I = typename Lane<L>::I;
     constexpr double kCentsPerSemitone = 100.0;
     constexpr double kCentTruncationGuard = 1e-6;
     const D zero = D{} + 0.0;
     const D last = zero + (entries - 1);
     const D cents = kCentsPerSemitone * semitones + kCentTruncationGuard;
     const D low = zero > cents ? zero : cents;
-    return __builtin_convertvector(last < low ? last : low, I);
+    return last < low ? last : low;
 }
 
 // Whether any lane of a comparison mask is set.

@@ -64,11 +64,12 @@ template <int L>
     if (anyLane<L>(changed)) {
         const D zero = D{} + 0.0;
         const D p = limitLanes<L>(pitch, zero, zero + kMaxPitch);
-        const D phaseStep = tableAt<L>(t.ratioUp, centLanes<L>(p, kRatioSize)) * kKeyZeroFrequency / o.sampleRate;
+        const D phaseStep =
+            tableAtEntries<L>(t.ratioUp, centEntries<L>(p, kRatioSize)) * kKeyZeroFrequency / o.sampleRate;
         const D s = limitLanes<L>(spectrumPitch, p, zero + kMaxSpectrumPitch);
-        const D spectrumRatio = tableAt<L>(t.ratioUp, centLanes<L>(s - p, kRatioSize));
+        const D spectrumRatio = tableAtEntries<L>(t.ratioUp, centEntries<L>(s - p, kRatioSize));
         const D f = limitLanes<L>(formantPitch, p, zero + kMaxSpectrumPitch);
-        const D formantRatio = tableAt<L>(t.ratioUp, centLanes<L>(f - p, kRatioSize));
+        const D formantRatio = tableAtEntries<L>(t.ratioUp, centEntries<L>(f - p, kRatioSize));
         const bool all = allLanes<L>(changed);
         takeChanged<L>(o.lastPitch, changed, all, pitch);
         takeChanged<L>(o.lastSpectrumPitch, changed, all, spectrumPitch);

@@ -75,7 +75,7 @@ template <int L>
         const D position = (feedbackControl + 1) * kFeedbackEntriesPerUnit;
         const D inside = position >= 0 ? position : zero;
         const D entry = inside >= kFeedbackSize ? zero + (kFeedbackSize - 1) : inside;
-        const D curve = tableAt<L>(t.feedbackCurve, __builtin_convertvector(entry, I));
+        const D curve = tableAtEntries<L>(t.feedbackCurve, entry);
         const bool all = allLanes<L>(feedbackChanged);
         takeChanged<L>(o.feedback, feedbackChanged, all, curve);
         takeChanged<L>(o.lastFeedbackControl, feedbackChanged, all, feedbackControl);
@@ -86,8 +86,8 @@ template <int L>
     const M below = ~(o.pitch >= 0);
     const M targetChanged = ~below & (o.pitch != o.lastTargetPitch);
     if (anyLane<L>(targetChanged)) {
-        const D period =
-            tableAt<L>(t.ratioDown, centLanes<L>(below ? zero : o.pitch, kRatioSize)) * o.sampleRate * kKeyZeroPeriod;
+        const D period = tableAtEntries<L>(t.ratioDown, centEntries<L>(below ? zero : o.pitch, kRatioSize)) *
+                         o.sampleRate * kKeyZeroPeriod;
         const bool all = allLanes<L>(targetChanged);
         takeChanged<L>(o.target, targetChanged, all, period);
         takeChanged<L>(o.lastTargetPitch, targetChanged, all, o.pitch);
