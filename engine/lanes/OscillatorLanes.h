@@ -12,8 +12,9 @@ class VortanOscillator;
 namespace vortan::lanes {
 
 // One member per state member of VortanOscillator; lane k holds the
-// oscillator gathered into lane k. Lanes nothing was gathered into step
-// harmlessly from the zero state.
+// oscillator gathered into lane k. A lane nothing was gathered into starts
+// at rest at the default rate and, whatever pitches it is given, reads only
+// within the tables.
 template <int L>
 struct OscillatorLanes {
     using D = typename Lane<L>::D;
@@ -30,7 +31,7 @@ struct OscillatorLanes {
     D formantPhase{};
     D formantStep{};
     D formantRatio{};
-    D sampleRate{};
+    D sampleRate = D{} + 44100.0;
 };
 
 // Copies an oscillator's state into a lane and back; the oscillators stay the

@@ -132,5 +132,28 @@ TYPED_TEST(OscillatorLanesTest, StepsEveryLaneAsTheScalarOscillator) {
     }
 }
 
+// Lanes of a partly filled group hold no oscillator and may be given any
+// pitches; they must stay within the tables and give finite outputs.
+TYPED_TEST(OscillatorLanesTest, ALaneWithoutAnOscillatorReadsOnlyWithinTheTables) {
+    VORTAN_SKIP_WIDTH_THE_CPU_LACKS(TestFixture::L);
+    constexpr int L = TestFixture::L;
+    const double pitches[] = {kNan, kInf, -kInf, 1e300, -1e300, 0, 100};
+    const LaneTables t = laneTables(this->tables);
+    OscillatorLanes<L> lanes;
+    for (int n = 0; n < 2000; ++n) {
+        double pitch[L], spectrum[L], formant[L];
+        for (int k = 0; k < L; ++k) {
+            pitch[k] = pitches[(n + k) % 7];
+            spectrum[k] = pitches[(n / 3 + k) % 7];
+            formant[k] = pitches[(n / 5 + 2 * k) % 7];
+        }
+        stepLanes(lanes, t, pitch, spectrum, formant, true);
+        for (int k = 0; k < L; ++k) {
+            ASSERT_TRUE(lanes.grainOutput[k] >= 0 && lanes.grainOutput[k] <= 1) << "lane " << k << ", " << n;
+            ASSERT_TRUE(std::isfinite(lanes.formantOutput[k])) << "lane " << k << ", " << n;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vortan::lanes::testing
