@@ -1,6 +1,8 @@
 // The spectral mangler's table choice and its per-sample 256-tap convolution.
 #include "engine/SpectralMangler.h"
 
+#include <cstring>
+
 namespace vortan {
 
 void SpectralMangler::selectMangler(int type) {
@@ -54,6 +56,100 @@ void SpectralMangler::stepMangler(double& left, double& right) {
     left = l;
     right = r;
     ringIndex_ = (newest + 1) & kRingMask;
+}
+
+namespace {
+// Two doubles side by side: each operation is the IEEE operation of the
+// scalar code on each of them (the build contracts no multiply-add).
+typedef double Pair __attribute__((vector_size(16)));
+constexpr int kPairs = 4;
+constexpr int kGroup = 2 * kPairs;
+
+Pair loadPair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sums of samples first .. first + kGroup - 1 of both windows: sum b is
+// window[first + b - k] * c[k] over k = 0..kManglerTapCount - 1, added up
+// from 0.0 in order of k as stepMangler() adds it.
+void sumGroup(const double* c, const double* leftWindow, const double* rightWindow, int first, double* left,
+              double* right) {
+    Pair l[kPairs];
+    Pair r[kPairs];
+    for (int j = 0; j < kPairs; ++j) {
+        l[j] = Pair{0.0, 0.0};
+        r[j] = Pair{0.0, 0.0};
+    }
+    for (int k = 0; k < kManglerTapCount; ++k) {
+        const Pair weight = Pair{c[k], c[k]};
+        const double* x = leftWindow + first - k;
+        const double* y = rightWindow + first - k;
+        for (int j = 0; j < kPairs; ++j) {
+            l[j] = l[j] + weight * loadPair(x + 2 * j);
+            r[j] = r[j] + weight * loadPair(y + 2 * j);
+        }
+    }
+    std::memcpy(left, l, sizeof l);
+    std::memcpy(right, r, sizeof r);
+}
+}  // namespace
+
+void SpectralMangler::stepManglerStretch(double* left, double* right, int frames) {
+    const double* c = coefficients_;
+    if (c == nullptr) return;
+
+    // The silent run as the per-sample steps leave it. A sample that finds
+    // the run complete keeps the ring as it is; the ring then holds only
+    // zeros, so the sums below give it +0.0 as the per-sample step does, and
+    // writing its zero into the ring changes nothing a later sum can see (a
+    // sum that starts from +0.0 never depends on the sign of a zero term).
+    bool sound = silentRun_ < kManglerTapCount;
+    for (int s = 0; s < frames; ++s) {
+        if (left[s] == 0.0 && right[s] == 0.0) {
+            if (silentRun_ < kManglerTapCount) ++silentRun_;
+        } else {
+            silentRun_ = 0;
+            sound = true;
+        }
+    }
+    if (!sound) {
+        for (int s = 0; s < frames; ++s) {
+            left[s] = 0.0;
+            right[s] = 0.0;
+        }
+        ringIndex_ = (ringIndex_ + frames) & kRingMask;
+        return;
+    }
+
+    // window[kHistory + s] is sample s of the stretch, window[kHistory - m]
+    // the sample m steps before it.
+    for (int m = 1; m <= kHistory; ++m) {
+        const int i = (ringIndex_ - m) & kRingMask;
+        leftWindow_[kHistory - m] = leftRing_[i];
+        rightWindow_[kHistory - m] = rightRing_[i];
+    }
+    for (int s = 0; s < frames; ++s) {
+        leftWindow_[kHistory + s] = left[s];
+        rightWindow_[kHistory + s] = right[s];
+        const int i = (ringIndex_ + s) & kRingMask;
+        leftRing_[i] = left[s];
+        rightRing_[i] = right[s];
+    }
+    ringIndex_ = (ringIndex_ + frames) & kRingMask;
+
+    static_assert(kGroup == kSideBySide);
+    for (int s = 0; s < frames; s += kSideBySide) {
+        double l[kSideBySide];
+        double r[kSideBySide];
+        sumGroup(c, leftWindow_, rightWindow_, kHistory + s, l, r);
+        const int n = frames - s < kSideBySide ? frames - s : kSideBySide;
+        for (int b = 0; b < n; ++b) {
+            left[s + b] = l[b];
+            right[s + b] = r[b];
+        }
+    }
 }
 
 }  // namespace vortan

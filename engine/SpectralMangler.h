@@ -21,6 +21,13 @@ public:
     // and the rings keep the history of the last time a type was selected.
     void stepMangler(double& left, double& right);
 
+    // The longest stretch stepManglerStretch() takes.
+    static constexpr int kMaxStretch = 64;
+    // frames (1..kMaxStretch) samples in place, giving every sample the value
+    // stepMangler() gives it and leaving the same history behind. Several
+    // samples' sums run side by side, each still added up in order of k.
+    void stepManglerStretch(double* left, double* right, int frames);
+
 private:
     static_assert((kManglerTapCount & (kManglerTapCount - 1)) == 0, "the ring wraps by masking");
     static constexpr int kRingMask = kManglerTapCount - 1;
@@ -34,6 +41,16 @@ private:
     int silentRun_ = 0;
     double leftRing_[kManglerTapCount] = {};
     double rightRing_[kManglerTapCount] = {};
+
+    // The samples of a stretch work on one channel's history laid out in
+    // order: the kHistory samples before the stretch, then the stretch, then
+    // room for the last group of side-by-side sums to run over (its extra
+    // sums are thrown away).
+    static constexpr int kHistory = kManglerTapCount - 1;
+    static constexpr int kSideBySide = 8;
+    static constexpr int kWindowSize = kHistory + kMaxStretch + kSideBySide;
+    double leftWindow_[kWindowSize] = {};
+    double rightWindow_[kWindowSize] = {};
 };
 
 }  // namespace vortan

@@ -203,7 +203,19 @@ void SynthEngine::renderStretch(StereoOutput* out, int frames) {
         }
     }
     keyboard.setOldestHeldVoice(oldest);
-    for (int s = 0; s < frames; ++s) out[s] = mixSample(stretchSum_[s], stretchMono_[s]);
+    mixStretch(out, frames);
+}
+
+void SynthEngine::mixStretch(StereoOutput* out, int frames) {
+    // The chorus and the mangler share nothing, so the chorus can run through
+    // the stretch before the mangler does.
+    for (int s = 0; s < frames; ++s) {
+        const ChorusOutput chorused = chorus.stepChorus(stretchMono_[s]);
+        stretchLeft_[s] = panGain * stretchSum_[s].left + chorusGain * chorused.left;
+        stretchRight_[s] = chorusGain * chorused.right + panGain * stretchSum_[s].right;
+    }
+    mangler.stepManglerStretch(stretchLeft_.data(), stretchRight_.data(), frames);
+    for (int s = 0; s < frames; ++s) out[s] = StereoOutput{stretchLeft_[s], stretchRight_[s]};
 }
 
 }  // namespace vortan

@@ -102,12 +102,17 @@ private:
     // master1 and master2: the master LFOs' values of this sample.
     void renderVoice(Voice& v, StereoOutput& sum, double& mono, double master1, double master2) const;
     StereoOutput mixSample(const StereoOutput& sum, double mono);
+    // mixSample() over the stretch's sums, the mangler taking the stretch at once.
+    void mixStretch(StereoOutput* out, int frames);
 
     // Per-sample values of a stretch.
     std::array<double, kMaxStretch> stretchBend_{};
     std::array<std::array<double, kMaxStretch>, 2> stretchMaster_{};
     std::array<StereoOutput, kMaxStretch> stretchSum_{};
     std::array<double, kMaxStretch> stretchMono_{};
+    std::array<double, kMaxStretch> stretchLeft_{};
+    std::array<double, kMaxStretch> stretchRight_{};
+    static_assert(kMaxStretch <= SpectralMangler::kMaxStretch, "the mangler takes a whole stretch");
 };
 
 }  // namespace vortan

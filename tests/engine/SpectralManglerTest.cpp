@@ -1,8 +1,10 @@
 // Tests of the twenty mangler tables and of the spectral mangler's convolution,
-// type choice and ring clearing.
+// type choice, ring clearing and stretch-wise stepping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -248,6 +250,80 @@ TEST(SpectralMangler, ClearingForgetsTheHistoryAndKeepsTheType) {
             mangler.stepMangler(left, right);
             ASSERT_EQ(left, tableOf(2)[n]) << "sample " << n;
             ASSERT_EQ(right, 0.0) << "sample " << n;
+        }
+    }
+}
+
+// A stretch must give every sample the bits the per-sample step gives it and
+// leave the same history behind, across the silent run (which the step skips
+// once the whole ring is silent), zeros of either sign, values that are not
+// finite, type changes, "None" and clearing.
+TEST(SpectralMangler, StretchesGiveTheBitsOfThePerSampleStep) {
+    // ZeroAgainstTable: zeros signed so that every product of its last sample's
+    // sums is -0.0, which only a sum started from +0.0 turns into +0.0.
+    enum class Signal { Noise, Zero, NegativeZero, ImpulseThenZero, NotFinite, OneSided, ZeroAgainstTable };
+    struct Segment {
+        int type;      // selected before the segment; -1 clears the rings instead
+        Signal signal;
+        int samples;
+    } segments[] = {
+        {5, Signal::Noise, 300},          {5, Signal::ImpulseThenZero, 400},  // run completes inside a stretch
+        {5, Signal::Zero, 200},           {5, Signal::Noise, 70},             // sound after a long silence
+        {5, Signal::NegativeZero, 290},   {5, Signal::Noise, 9},
+        {0, Signal::Noise, 100},          {12, Signal::Noise, 130},           // "None" keeps the history
+        {12, Signal::NotFinite, 40},      {12, Signal::Noise, 300},           // NaN and infinity pass through
+        {20, Signal::OneSided, 150},      {-1, Signal::Noise, 77},
+        {-1, Signal::Zero, 130},          {1, Signal::Noise, 513},
+        {7, Signal::ZeroAgainstTable, kManglerTapCount},
+    };
+    // Stretch lengths cycled through: below, at and above a group of sums,
+    // and the longest.
+    const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 63, 64, 3, 40};
+    std::mt19937 generator(20270104u);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    SpectralMangler perSample;
+    SpectralMangler stretched;
+    perSample.clearRings();
+    stretched.clearRings();
+    int n = 0;
+    int lengthIndex = 0;
+    for (const Segment& segment : segments) {
+        if (segment.type < 0) {
+            perSample.clearRings();
+            stretched.clearRings();
+        } else {
+            perSample.selectMangler(segment.type);
+            stretched.selectMangler(segment.type);
+        }
+        std::vector<double> left(segment.samples);
+        std::vector<double> right(segment.samples);
+        for (int i = 0; i < segment.samples; ++i) {
+            switch (segment.signal) {
+                case Signal::Noise: left[i] = noise(generator); right[i] = noise(generator); break;
+                case Signal::Zero: left[i] = right[i] = 0.0; break;
+                case Signal::NegativeZero: left[i] = -0.0; right[i] = i % 2 == 0 ? -0.0 : 0.0; break;
+                case Signal::ImpulseThenZero: left[i] = i == 0 ? 1.0 : 0.0; right[i] = i == 0 ? -0.5 : -0.0; break;
+                case Signal::NotFinite:
+                    left[i] = i == 3 ? std::numeric_limits<double>::quiet_NaN() : noise(generator);
+                    right[i] = i == 20 ? -std::numeric_limits<double>::infinity() : noise(generator);
+                    break;
+                case Signal::OneSided: left[i] = 0.0; right[i] = noise(generator); break;
+                case Signal::ZeroAgainstTable:
+                    left[i] = right[i] = -std::copysign(0.0, tableOf(segment.type)[segment.samples - 1 - i]);
+                    break;
+            }
+        }
+        std::vector<double> expectedLeft = left;
+        std::vector<double> expectedRight = right;
+        for (int i = 0; i < segment.samples; ++i) perSample.stepMangler(expectedLeft[i], expectedRight[i]);
+        for (int i = 0; i < segment.samples;) {
+            const int length = std::min(lengths[lengthIndex++ % std::size(lengths)], segment.samples - i);
+            stretched.stepManglerStretch(&left[i], &right[i], length);
+            i += length;
+        }
+        for (int i = 0; i < segment.samples; ++i, ++n) {
+            ASSERT_TRUE(sameBits(left[i], expectedLeft[i])) << "sample " << n << ": " << left[i] << " vs " << expectedLeft[i];
+            ASSERT_TRUE(sameBits(right[i], expectedRight[i])) << "sample " << n << ": " << right[i] << " vs " << expectedRight[i];
         }
     }
 }
