@@ -82,13 +82,13 @@ BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automate
     ->Args({88, 0, 0})->Args({88, 1, 0})
     ->Unit(benchmark::kMicrosecond);
 
-// 88 keys held on a factory program as it stands (its own mangler setting),
-// at a sample rate in Hz; voices that fall silent are not counted.
-void factoryVoices(benchmark::State& state) {
+// Keys held on a factory program as it stands (its own mangler setting), at
+// a sample rate in Hz; voices that fall silent are not counted.
+void factoryKeys(benchmark::State& state, int keys) {
     BenchPlugin synth(FactorySetup{static_cast<int>(state.range(0)), static_cast<double>(state.range(1))});
     synth.plugin().setVoiceStretches(state.range(2) != 0);
     synth.settle();
-    synth.press(spreadKeys(VoicePool::kVoiceCount));
+    synth.press(spreadKeys(keys));
     synth.renderSeconds(kAttackSeconds);
     const double blockSeconds = renderBlocks(state, synth);
     const int voices = synth.activeVoices();
@@ -97,8 +97,19 @@ void factoryVoices(benchmark::State& state) {
         state.counters["ns_per_voice_sample"] = blockSeconds * kNanosecondsPerSecond / (kBlockFrames * voices);
     state.counters["x_real_time"] = synth.blockSeconds() / blockSeconds;
 }
+
+// All 88 keys.
+void factoryVoices(benchmark::State& state) { factoryKeys(state, VoicePool::kVoiceCount); }
 BENCHMARK(factoryVoices)->Name("FactoryVoices")->ArgNames({"program", "rate", "stretches"})
     ->ArgsProduct({{0, 35, 49, 109}, {44100}, {0, 1}})->Args({0, 96000, 0})->Args({0, 96000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Eight keys: what is shared by all voices (master LFOs, chorus, mangler,
+// the render loop) weighs more.
+constexpr int kFewKeys = 8;
+void factoryFewVoices(benchmark::State& state) { factoryKeys(state, kFewKeys); }
+BENCHMARK(factoryFewVoices)->Name("FactoryFewVoices")->ArgNames({"program", "rate", "stretches"})
+    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {1}})->Args({0, 96000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 // No voice sounding: parameter glides, master LFOs, chorus and, when chosen,

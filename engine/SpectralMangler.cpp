@@ -71,28 +71,18 @@ Pair loadPair(const double* p) {
     return v;
 }
 
-// The sums of samples first .. first + kGroup - 1 of both windows: sum b is
+// The sums of samples first .. first + kGroup - 1 of one channel: sum b is
 // window[first + b - k] * c[k] over k = 0..kManglerTapCount - 1, added up
 // from 0.0 in order of k as stepMangler() adds it.
-void sumGroup(const double* c, const double* leftWindow, const double* rightWindow, int first, double* left,
-              double* right) {
-    Pair l[kPairs];
-    Pair r[kPairs];
-    for (int j = 0; j < kPairs; ++j) {
-        l[j] = Pair{0.0, 0.0};
-        r[j] = Pair{0.0, 0.0};
-    }
+void sumGroup(const double* c, const double* window, int first, double* out) {
+    Pair sum[kPairs];
+    for (int j = 0; j < kPairs; ++j) sum[j] = Pair{0.0, 0.0};
     for (int k = 0; k < kManglerTapCount; ++k) {
         const Pair weight = Pair{c[k], c[k]};
-        const double* x = leftWindow + first - k;
-        const double* y = rightWindow + first - k;
-        for (int j = 0; j < kPairs; ++j) {
-            l[j] = l[j] + weight * loadPair(x + 2 * j);
-            r[j] = r[j] + weight * loadPair(y + 2 * j);
-        }
+        const double* x = window + first - k;
+        for (int j = 0; j < kPairs; ++j) sum[j] = sum[j] + weight * loadPair(x + 2 * j);
     }
-    std::memcpy(left, l, sizeof l);
-    std::memcpy(right, r, sizeof r);
+    std::memcpy(out, sum, sizeof sum);
 }
 }  // namespace
 
@@ -143,7 +133,8 @@ void SpectralMangler::stepManglerStretch(double* left, double* right, int frames
     for (int s = 0; s < frames; s += kSideBySide) {
         double l[kSideBySide];
         double r[kSideBySide];
-        sumGroup(c, leftWindow_, rightWindow_, kHistory + s, l, r);
+        sumGroup(c, leftWindow_, kHistory + s, l);
+        sumGroup(c, rightWindow_, kHistory + s, r);
         const int n = frames - s < kSideBySide ? frames - s : kSideBySide;
         for (int b = 0; b < n; ++b) {
             left[s + b] = l[b];
