@@ -44,6 +44,14 @@ void Chorus::setPhaseStep(double radiansPerSample) {
 }
 
 ChorusOutput Chorus::stepChorus(double x) {
+    // Once the whole line was written after the last clear, every slot reads
+    // what it holds; the step then skips asking.
+    return freshSlots_ == kLineSize ? stepChorusOn<true>(x) : stepChorusOn<false>(x);
+}
+
+template <bool wholeLineFresh>
+ChorusOutput Chorus::stepChorusOn(double x) {
+    const auto read = [this](int index) { return wholeLineFresh ? line_[index] : slot(index); };
     const double step = phaseStep_;
     const double depth = depth_;
     const double centre = centre_;
@@ -73,11 +81,11 @@ ChorusOutput Chorus::stepChorus(double x) {
         if (position < 0) position += kLineSize;
         double v;
         if (!(position >= 0 && position < kLineSize)) {
-            v = slot(kLineSize - 1);
+            v = read(kLineSize - 1);
         } else {
             const int i = static_cast<int>(position);
             const double f = position - i;
-            v = (1 - f) * slot(i) + f * slot((i + 1) & kLineMask);
+            v = (1 - f) * read(i) + f * read((i + 1) & kLineMask);
         }
 
         left = left + v * (1 - pan);

@@ -88,6 +88,9 @@ public:
 private:
     static constexpr int kTapCount = 3;
 
+    template <bool wholeLineFresh>
+    ChorusOutput stepChorusOn(double x);
+
     std::array<double, kTapCount> phases_{};
     double phaseStep_ = 0;
     ChorusOutput output_;

@@ -1,5 +1,5 @@
-// Tests of the chorus: tap delays and pans, phase motion, depth limits and
-// line clearing.
+// Tests of the chorus: tap delays and pans (on a fresh line and on one written
+// full), phase motion, depth limits and line clearing.
 #include "engine/Chorus.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +114,9 @@ TEST(ChorusTest, ImpulseReturnsOncePerTapAtItsDelay) {
         const char* what;
         double depth;
         double phaseAdvance;  // radians, added to all three phases before the impulse
+        // The level the whole line holds before the impulse: 0 reads slots
+        // never written since the clear, anything else a line written full.
+        double floor = 0;
     } cases[] = {
         {"initial phases", 100, 0},
         {"shallowest at 44.1 kHz, first tap nearest", 4.41, 3 * kPi / 2},
@@ -122,6 +125,9 @@ TEST(ChorusTest, ImpulseReturnsOncePerTapAtItsDelay) {
         {"deepest at 192 kHz, first tap farthest",
          Chorus::kDepthBase * std::exp(Chorus::kDepthSpan) * 192000, kPi / 2},
         {"beyond the line is clamped", 1e7, kPi / 2},
+        {"line written full, first tap nearest", 300, 3 * kPi / 2, 0.25},
+        {"line written full, deepest at 192 kHz", Chorus::kDepthBase * std::exp(Chorus::kDepthSpan) * 192000,
+         kPi / 2, -0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +136,10 @@ TEST(ChorusTest, ImpulseReturnsOncePerTapAtItsDelay) {
         const double depth = chorus->depth();
         const double centre = depth + std::min(0.5 * depth, 440.0);
 
-        std::map<int, ChorusOutput> expected;  // offset from the impulse -> output
+        // Every tap reading the floor, and the dry share of it, give two
+        // thirds of it on each side.
+        const ChorusOutput level = {c.floor * 2 / 3, c.floor * 2 / 3};
+        std::map<int, ChorusOutput> expected;  // offset from the impulse -> output above the level
         expected[0] = {0.67 / 3, 0.33 / 3};  // the dry share is divided with the taps
         double longest = 0;
         for (int tap = 0; tap < 3; ++tap) {
@@ -148,14 +157,17 @@ TEST(ChorusTest, ImpulseReturnsOncePerTapAtItsDelay) {
         ASSERT_LT(longest, Chorus::kLineSize);
 
         chorus->setPhaseStep(c.phaseAdvance);
-        chorus->stepChorus(0);
+        chorus->stepChorus(c.floor);
         chorus->setPhaseStep(0);
+        if (c.floor != 0)
+            for (int n = 0; n < Chorus::kLineSize; ++n) chorus->stepChorus(c.floor);
         const int length = static_cast<int>(longest) + 3;
         int mismatches = 0;
         for (int n = 0; n < length && mismatches < 5; ++n) {
-            const ChorusOutput out = chorus->stepChorus(n == 0 ? 1.0 : 0.0);
+            const ChorusOutput out = chorus->stepChorus(c.floor + (n == 0 ? 1.0 : 0.0));
             const auto it = expected.find(n);
-            const ChorusOutput want = it == expected.end() ? ChorusOutput{} : it->second;
+            ChorusOutput want = it == expected.end() ? ChorusOutput{} : it->second;
+            want = {want.left + level.left, want.right + level.right};
             if (std::abs(out.left - want.left) > 1e-9 || std::abs(out.right - want.right) > 1e-9) {
                 ++mismatches;
                 ADD_FAILURE() << "offset " << n << ": got " << out.left << ", " << out.right
