@@ -1,4 +1,5 @@
-// The spectral mangler's table choice and its per-sample 256-tap convolution.
+// The spectral mangler's table choice and its 256-tap convolution, sample by
+// sample and over a stretch of samples.
 #include "engine/SpectralMangler.h"
 
 #include <cstring>
