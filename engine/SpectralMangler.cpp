@@ -7,12 +7,14 @@
 namespace vortan {
 
 void SpectralMangler::selectMangler(int type) {
+    filterHeld();
     const double* table = nullptr;
     if (type >= 1 && type <= kManglerTypeCount) table = kManglerTables[type - 1];
     coefficients_ = table;
 }
 
 void SpectralMangler::clearRings() {
+    filterHeld();
     for (int i = 0; i < kManglerTapCount; ++i) {
         leftRing_[i] = 0.0;
         rightRing_[i] = 0.0;
@@ -22,6 +24,7 @@ void SpectralMangler::clearRings() {
 }
 
 void SpectralMangler::stepMangler(double& left, double& right) {
+    filterHeld();
     const double* c = coefficients_;
     if (c == nullptr) return;
     if (left == 0.0 && right == 0.0) {
@@ -88,6 +91,37 @@ void sumGroup(const double* c, const double* window, int first, double* out) {
 }  // namespace
 
 void SpectralMangler::stepManglerStretch(double* left, double* right, int frames) {
+    filterHeld();
+    filterStretch(left, right, frames);
+}
+
+void SpectralMangler::holdSample(double left, double right) {
+    // The caller takes the held samples before there are more than this;
+    // the bound only keeps the writes inside the arrays.
+    if (heldCount_ == kMaxStretch) return;
+    heldLeft_[heldCount_] = left;
+    heldRight_[heldCount_] = right;
+    ++heldCount_;
+}
+
+void SpectralMangler::filterHeld() {
+    if (filteredCount_ == heldCount_) return;
+    const int first = filteredCount_;
+    filteredCount_ = heldCount_;
+    filterStretch(heldLeft_ + first, heldRight_ + first, heldCount_ - first);
+}
+
+void SpectralMangler::takeHeld(double* left, double* right) {
+    filterHeld();
+    for (int s = 0; s < heldCount_; ++s) {
+        left[s] = heldLeft_[s];
+        right[s] = heldRight_[s];
+    }
+    heldCount_ = 0;
+    filteredCount_ = 0;
+}
+
+void SpectralMangler::filterStretch(double* left, double* right, int frames) {
     const double* c = coefficients_;
     if (c == nullptr) return;
 

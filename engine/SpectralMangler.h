@@ -21,12 +21,22 @@ public:
     // and the rings keep the history of the last time a type was selected.
     void stepMangler(double& left, double& right);
 
-    // The longest stretch stepManglerStretch() takes.
+    // The longest stretch stepManglerStretch() takes, and the most samples
+    // held at once.
     static constexpr int kMaxStretch = 64;
     // frames (1..kMaxStretch) samples in place, giving every sample the value
     // stepMangler() gives it and leaving the same history behind. Several
     // samples' sums run side by side, each still added up in order of k.
     void stepManglerStretch(double* left, double* right, int frames);
+
+    // Held stepping, for samples rendered one at a time: holdSample() keeps
+    // a sample back (at most kMaxStretch), and takeHeld() filters the held
+    // samples as a stretch. The held samples are filtered, in order, before
+    // anything else changes the mangler: a type choice, a clear or a step.
+    void holdSample(double left, double right);
+    int heldCount() const { return heldCount_; }
+    // Writes the held samples' values, oldest first, and forgets them.
+    void takeHeld(double* left, double* right);
 
 private:
     static_assert((kManglerTapCount & (kManglerTapCount - 1)) == 0, "the ring wraps by masking");
@@ -51,6 +61,16 @@ private:
     static constexpr int kWindowSize = kHistory + kMaxStretch + kSideBySide;
     double leftWindow_[kWindowSize] = {};
     double rightWindow_[kWindowSize] = {};
+
+    void filterStretch(double* left, double* right, int frames);
+    // Filters the held samples not filtered yet.
+    void filterHeld();
+    // heldLeft_[0..filteredCount_-1] hold filtered values, the rest up to
+    // heldCount_ inputs still to filter.
+    int heldCount_ = 0;
+    int filteredCount_ = 0;
+    double heldLeft_[kMaxStretch] = {};
+    double heldRight_[kMaxStretch] = {};
 };
 
 }  // namespace vortan

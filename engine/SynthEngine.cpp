@@ -149,8 +149,18 @@ StereoOutput SynthEngine::mixSample(const StereoOutput& sum, double mono) {
     StereoOutput out;
     out.left = panGain * sum.left + chorusGain * chorused.left;
     out.right = chorusGain * chorused.right + panGain * sum.right;
-    mangler.stepMangler(out.left, out.right);
+    if (holdMangler)
+        mangler.holdSample(out.left, out.right);
+    else
+        mangler.stepMangler(out.left, out.right);
     return out;
+}
+
+int SynthEngine::takeHeldSamples(StereoOutput* out) {
+    const int n = mangler.heldCount();
+    mangler.takeHeld(stretchLeft_.data(), stretchRight_.data());
+    for (int s = 0; s < n; ++s) out[s] = StereoOutput{stretchLeft_[s], stretchRight_[s]};
+    return n;
 }
 
 bool SynthEngine::canRenderStretch() const {

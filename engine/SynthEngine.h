@@ -61,8 +61,18 @@ public:
     void resetEngine();
 
     // One sample of master LFOs, voices, chorus and mangler (the keyboard has
-    // already been updated). Returns the final mix before the output gain.
+    // already been updated). Returns the final mix before the output gain;
+    // with holdMangler set, the mix before the mangler, which holds the
+    // sample back for takeHeldSamples().
     StereoOutput renderSample();
+    // Whether renderSample() leaves the mangler's filtering to
+    // takeHeldSamples(): the mangler then filters several samples at once.
+    // Whoever sets it takes the held samples before there are more than
+    // SpectralMangler::kMaxStretch and before the next renderStretch().
+    bool holdMangler = false;
+    // The final mixes of the samples held since the last call, oldest first;
+    // returns how many were written to out.
+    int takeHeldSamples(StereoOutput* out);
 
     // The longest stretch renderStretch() takes.
     static constexpr int kMaxStretch = 64;
@@ -110,6 +120,7 @@ private:
     std::array<std::array<double, kMaxStretch>, 2> stretchMaster_{};
     std::array<StereoOutput, kMaxStretch> stretchSum_{};
     std::array<double, kMaxStretch> stretchMono_{};
+    // The mixes before the mangler of a stretch, or of the held samples.
     std::array<double, kMaxStretch> stretchLeft_{};
     std::array<double, kMaxStretch> stretchRight_{};
     static_assert(kMaxStretch <= SpectralMangler::kMaxStretch, "the mangler takes a whole stretch");

@@ -258,7 +258,12 @@ private:
     static constexpr int32_t kMinStretch = 2;
     bool voiceStretches_ = true;
     std::array<StereoOutput, SynthEngine::kMaxStretch> stretchOutput_{};
-    void writeOutput(const StereoOutput& out, float* left, float* right, int32_t i);
+    // The output gain of each sample whose mangler step is held.
+    std::array<double, SpectralMangler::kMaxStretch> heldGain_{};
+    // out times gain into sample i of the host's buffers.
+    void writeOutput(const StereoOutput& out, double gain, float* left, float* right, int32_t i);
+    // The held samples, the first of them at sample from.
+    void writeHeldOutput(float* left, float* right, int32_t from);
     // The stretch of at most `remaining` samples after the current one in
     // which no event, song tick or glide falls and no voice draws a random
     // number, already counted off the event queue or the song; 0 for none.

@@ -140,26 +140,42 @@ void TarvexVst::processReplacing(float**, float** outputs, int32_t sampleFrames)
     // while a demo plays: none is kept for a later one.
     if (sampleFrames > 0) e.eventQueue.limitCountdowns(sampleFrames - 1);
     const auto dispatch = [this](int status, int data1, int data2) { dispatchMidi(status, data1, data2); };
+    // The samples rendered one by one leave the mangler's filtering until
+    // their outputs are written, a run of them at once: from heldFrom to i.
+    e.holdMangler = true;
+    int32_t heldFrom = 0;
     for (int32_t i = 0; i < sampleFrames;) {
         // Host events wait in the queue while a demo plays.
         if (!demoPlayer_.demoTick()) e.eventQueue.dispatchPending(dispatch);
         e.keyboard.updateKeyboard();
         glideStep();
-        writeOutput(e.renderSample(), left, right, i);
+        e.renderSample();
+        heldGain_[i - heldFrom] = outputGain_;
         ++i;
         // The samples after it in which nothing but the sound moves render
         // voice by voice.
         const int32_t stretch = takeQuietStretch(sampleFrames - i);
+        if (stretch == 0 && i - heldFrom < SpectralMangler::kMaxStretch) continue;
+        writeHeldOutput(left, right, heldFrom);
+        heldFrom = i;
         if (stretch == 0) continue;
         e.renderStretch(stretchOutput_.data(), stretch);
-        for (int32_t s = 0; s < stretch; ++s, ++i) writeOutput(stretchOutput_[s], left, right, i);
+        for (int32_t s = 0; s < stretch; ++s, ++i) writeOutput(stretchOutput_[s], outputGain_, left, right, i);
+        heldFrom = i;
     }
+    writeHeldOutput(left, right, heldFrom);
+    e.holdMangler = false;
 }
 
-void TarvexVst::writeOutput(const StereoOutput& out, float* left, float* right, int32_t i) {
+void TarvexVst::writeHeldOutput(float* left, float* right, int32_t from) {
+    const int n = synth_->takeHeldSamples(stretchOutput_.data());
+    for (int s = 0; s < n; ++s) writeOutput(stretchOutput_[s], heldGain_[s], left, right, from + s);
+}
+
+void TarvexVst::writeOutput(const StereoOutput& out, double gain, float* left, float* right, int32_t i) {
     lastOutput_ = {out.left, out.right};
-    left[i] = static_cast<float>(out.left * outputGain_);
-    right[i] = static_cast<float>(outputGain_ * out.right);
+    left[i] = static_cast<float>(out.left * gain);
+    right[i] = static_cast<float>(gain * out.right);
 }
 
 int32_t TarvexVst::takeQuietStretch(int32_t remaining) {

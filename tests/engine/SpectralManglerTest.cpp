@@ -1,5 +1,5 @@
 // Tests of the twenty mangler tables and of the spectral mangler's convolution,
-// type choice, ring clearing and stretch-wise stepping.
+// type choice, ring clearing, stretch-wise and held stepping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +324,102 @@ TEST(SpectralMangler, StretchesGiveTheBitsOfThePerSampleStep) {
         for (int i = 0; i < segment.samples; ++i, ++n) {
             ASSERT_TRUE(sameBits(left[i], expectedLeft[i])) << "sample " << n << ": " << left[i] << " vs " << expectedLeft[i];
             ASSERT_TRUE(sameBits(right[i], expectedRight[i])) << "sample " << n << ": " << right[i] << " vs " << expectedRight[i];
+        }
+    }
+}
+
+// Samples held back one at a time are filtered as the per-sample step filters
+// them, in order, whatever comes between holding and taking them: a type
+// change, a clear, a direct step or a stretch.
+TEST(SpectralMangler, HeldSamplesKeepTheirPlaceBeforeAnyChange) {
+    enum class Op { Hold, Select, Clear, Step, Stretch, Take };
+    struct Action {
+        Op op;
+        int value = 0;  // samples for Hold and Stretch, the type for Select
+    };
+    struct Case {
+        const char* name;
+        std::vector<Action> actions;
+    } cases[] = {
+        {"held, then taken", {{Op::Hold, 10}, {Op::Take}}},
+        {"a type change while held", {{Op::Hold, 5}, {Op::Select, 9}, {Op::Hold, 5}, {Op::Take}}},
+        {"to none and back while held", {{Op::Hold, 3}, {Op::Select, 0}, {Op::Hold, 4}, {Op::Select, 2}, {Op::Take}}},
+        {"a clear while held", {{Op::Hold, 7}, {Op::Clear}, {Op::Hold, 3}, {Op::Take}}},
+        {"a direct step while held", {{Op::Hold, 4}, {Op::Step}, {Op::Hold, 4}, {Op::Take}}},
+        {"a stretch while held", {{Op::Hold, 6}, {Op::Stretch, 8}, {Op::Hold, 2}, {Op::Take}}},
+        {"the most held at once", {{Op::Hold, SpectralMangler::kMaxStretch}, {Op::Take}, {Op::Hold, 1}, {Op::Take}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 generator(99u);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        SpectralMangler reference;
+        SpectralMangler held;
+        for (SpectralMangler* m : {&reference, &held}) {
+            m->selectMangler(4);
+            for (int n = 0; n < 300; ++n) {
+                double l = n, r = -n;  // a history to carry over
+                m->stepMangler(l, r);
+            }
+        }
+        std::vector<double> wantLeft, wantRight, gotLeft, gotRight;
+        // Outputs of held samples land at their place once taken.
+        std::vector<size_t> heldPlaces;
+        const auto sample = [&](double& l, double& r) {
+            l = noise(generator);
+            r = noise(generator);
+            double wl = l, wr = r;
+            reference.stepMangler(wl, wr);
+            wantLeft.push_back(wl);
+            wantRight.push_back(wr);
+            gotLeft.push_back(0);
+            gotRight.push_back(0);
+        };
+        for (const Action& a : c.actions) {
+            double l, r;
+            switch (a.op) {
+                case Op::Hold:
+                    for (int n = 0; n < a.value; ++n) {
+                        sample(l, r);
+                        held.holdSample(l, r);
+                        heldPlaces.push_back(gotLeft.size() - 1);
+                    }
+                    break;
+                case Op::Select: reference.selectMangler(a.value); held.selectMangler(a.value); break;
+                case Op::Clear: reference.clearRings(); held.clearRings(); break;
+                case Op::Step:
+                    sample(l, r);
+                    held.stepMangler(l, r);
+                    gotLeft.back() = l;
+                    gotRight.back() = r;
+                    break;
+                case Op::Stretch: {
+                    std::vector<double> sl(a.value), sr(a.value);
+                    for (int n = 0; n < a.value; ++n) sample(sl[n], sr[n]);
+                    held.stepManglerStretch(sl.data(), sr.data(), a.value);
+                    for (int n = 0; n < a.value; ++n) {
+                        gotLeft[gotLeft.size() - a.value + n] = sl[n];
+                        gotRight[gotRight.size() - a.value + n] = sr[n];
+                    }
+                    break;
+                }
+                case Op::Take: {
+                    ASSERT_EQ(held.heldCount(), static_cast<int>(heldPlaces.size()));
+                    std::vector<double> tl(heldPlaces.size()), tr(heldPlaces.size());
+                    held.takeHeld(tl.data(), tr.data());
+                    for (size_t n = 0; n < heldPlaces.size(); ++n) {
+                        gotLeft[heldPlaces[n]] = tl[n];
+                        gotRight[heldPlaces[n]] = tr[n];
+                    }
+                    heldPlaces.clear();
+                    EXPECT_EQ(held.heldCount(), 0);
+                    break;
+                }
+            }
+        }
+        for (size_t n = 0; n < wantLeft.size(); ++n) {
+            ASSERT_TRUE(sameBits(gotLeft[n], wantLeft[n])) << "sample " << n;
+            ASSERT_TRUE(sameBits(gotRight[n], wantRight[n])) << "sample " << n;
         }
     }
 }
