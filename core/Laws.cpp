@@ -59,58 +59,66 @@ ValueText textOf(const ParameterX& d) {
     }
 }
 
-// Calls f on every voice, in the pool's order. By index rather than along
-// the chain: the next voice's address does not wait for a load from the last.
-template <typename F>
-void forEachVoice(SynthEngine& engine, F&& f) {
-    for (int i = 0; i < VoicePool::kVoiceCount; ++i) f(engine.pool.voice(i));
-}
-
+// The envelope and LFO settings are kept once by the pool; the voices take
+// them from there (see VoicePool).
 void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t c, double fs) {
     const int n = f.unit;
+    VoicePool& pool = engine.pool;
     switch (f.member) {
         case FieldMember::Attack: {
             const double step = attackStep(x, fs);
             // Only Envelope 1's short attacks restart the oscillators.
             const bool restart = n == 0 && envelope1Restarts(x);
-            forEachVoice(engine, [&](Voice& v) {
-                v.envelopes[n].setAttackStep(step);
-                v.envelopes[n].setOscillatorRestart(restart);
-            });
+            pool.changeSettings(
+                [&](VoiceUnitSettings& s) {
+                    s.envelopes[n].attackStep = step;
+                    s.envelopes[n].oscillatorRestart = restart;
+                },
+                [&](Voice& v) {
+                    v.envelopes[n].setAttackStep(step);
+                    v.envelopes[n].setOscillatorRestart(restart);
+                });
             break;
         }
         case FieldMember::Decay: {
             const double k = decayCoefficient(x, fs);
-            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setDecayCoefficient(k); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.envelopes[n].decayCoefficient = k; },
+                                [&](Voice& v) { v.envelopes[n].setDecayCoefficient(k); });
             break;
         }
         case FieldMember::Sustain:
-            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setSustainLevel(x); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.envelopes[n].sustainLevel = x; },
+                                [&](Voice& v) { v.envelopes[n].setSustainLevel(x); });
             break;
         case FieldMember::Release: {
             const double k = releaseCoefficient(x, fs);
-            forEachVoice(engine, [&](Voice& v) { v.envelopes[n].setReleaseCoefficient(k); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.envelopes[n].releaseCoefficient = k; },
+                                [&](Voice& v) { v.envelopes[n].setReleaseCoefficient(k); });
             break;
         }
         case FieldMember::Speed: {
             const double step = lfoPhaseStep(x, fs);
             engine.masterLfos[n].setPhaseStep(step);
-            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setPhaseStep(step); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.lfos[n].phaseStep = step; },
+                                [&](Voice& v) { v.lfos[n].setPhaseStep(step); });
             break;
         }
         case FieldMember::FadeIn: {
             const double step = fadeStep(x, fs);
             engine.masterLfos[n].setFadeStep(step);
-            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setFadeStep(step); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.lfos[n].fadeStep = step; },
+                                [&](Voice& v) { v.lfos[n].setFadeStep(step); });
             break;
         }
         case FieldMember::Waveform:
             engine.masterLfos[n].setWaveform(c);
-            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setWaveform(c); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.lfos[n].waveform = c; },
+                                [&](Voice& v) { v.lfos[n].setWaveform(c); });
             break;
         case FieldMember::Mode:
             // The master LFOs keep their own mode.
-            forEachVoice(engine, [&](Voice& v) { v.lfos[n].setMode(c); });
+            pool.changeSettings([&](VoiceUnitSettings& s) { s.lfos[n].mode = c; },
+                                [&](Voice& v) { v.lfos[n].setMode(c); });
             break;
         case FieldMember::Amount: {
             const double depth = slotDepth(x);
@@ -126,12 +134,12 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
 
 // The voice and modulation settings are plain stores of values worked out
 // from x, c and fs alone, into fields that nothing but these laws writes after
-// the engine's initialisation (the envelopes' and LFOs' settings of every
-// voice and of the master LFOs, and the slot settings of the shared matrix);
+// the engine's initialisation (the pool's envelope and LFO settings, those of
+// the master LFOs, and the slot settings of the shared matrix);
 // so is a MIDI depth's law, into the depth's own window width and mask.
 // Given the same three inputs as last time, such a law would store again what
 // the fields already hold, so it is skipped: a program switch that keeps most
-// of these values then does not walk the 88 voices for each of them. The
+// of these values then does not redo their stores. The
 // inputs are compared bit for bit, so 0.0 and -0.0, or NaNs, always rerun it.
 // Returns whether the inputs are those of the last run, and records them.
 bool sameSettingInputs(ParameterX& d, double x, int32_t c, double fs) {

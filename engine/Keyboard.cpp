@@ -206,12 +206,12 @@ void Keyboard::setKeyboardMode(int32_t mode) {
 
 void Keyboard::releaseVoice(int voiceIndex) {
     noteStates_[voiceIndex].held = false;
-    for (Envelope& envelope : pool_.voice(voiceIndex).envelopes) envelope.release();
+    for (Envelope& envelope : pool_.voiceAsStored(voiceIndex).envelopes) envelope.release();
 }
 
 void Keyboard::silenceVoice(int voiceIndex) {
     noteStates_[voiceIndex].held = false;
-    for (Envelope& envelope : pool_.voice(voiceIndex).envelopes) envelope.turnOff();
+    for (Envelope& envelope : pool_.voiceAsStored(voiceIndex).envelopes) envelope.turnOff();
 }
 
 void Keyboard::pushNote(int key, int velocity) {

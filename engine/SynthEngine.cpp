@@ -35,7 +35,7 @@ void SynthEngine::setSampleRate(double sampleRate) {
 
 void SynthEngine::resetEngine() {
     for (int i = 0; i < VoicePool::kVoiceCount; ++i) {
-        Voice& v = pool.voice(i);
+        Voice& v = pool.voiceAsStored(i);
         // A note-off releases the envelopes of an idle voice too: every voice
         // is turned off.
         for (Envelope& e : v.envelopes) e.turnOff();

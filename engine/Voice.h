@@ -19,8 +19,8 @@ struct NoteState;
 
 // A plain record; 88 of them live in the VoicePool for the plug-in's whole
 // life. The links, index and note-state reference are set once when the pool
-// and keyboard are built; the parameter laws write the units' settings
-// through their own setters. The phazor's line is lent by the pool.
+// and keyboard are built; the units' settings come from the pool (see
+// VoicePool), through the units' own setters. The phazor's line is lent by the pool.
 struct Voice {
     static constexpr int kEnvelopeCount = 2;
     static constexpr int kLfoCount = 2;
@@ -63,6 +63,8 @@ struct Voice {
     // The settings generation each of those values was evaluated with.
     std::array<uint32_t, kVoiceDestinationCount> destinationGenerations{};
     uint32_t settingsGeneration = 0;  // the matrix's generation at the last check
+    // The pool's envelope and LFO settings generation this voice holds.
+    uint64_t unitSettingsGeneration = 0;
 };
 
 }  // namespace vortan

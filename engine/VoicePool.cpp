@@ -35,6 +35,11 @@ void VoicePool::init(double sampleRate) {
         voice.envelopes[1].init(Envelope::kEnvelope2, sampleRate);
         for (Lfo& lfo : voice.lfos) lfo.init();
     }
+    // The LFOs' initialisation gave them these settings; the envelopes keep
+    // theirs. Every voice then holds the settings.
+    settings_.lfos = {};
+    ++settingsGeneration_;
+    for (Voice& voice : voices_) copySettings(voice);
     activeHead_ = nullptr;
     activeTail_ = nullptr;
     setSampleRate(sampleRate);
@@ -49,8 +54,31 @@ void VoicePool::setSampleRate(double sampleRate) {
     }
 }
 
+void VoicePool::copySettings(Voice& voice) {
+    for (int n = 0; n < Voice::kEnvelopeCount; ++n) {
+        const EnvelopeUnitSettings& s = settings_.envelopes[n];
+        Envelope& e = voice.envelopes[n];
+        e.setAttackStep(s.attackStep);
+        e.setDecayCoefficient(s.decayCoefficient);
+        e.setSustainLevel(s.sustainLevel);
+        e.setReleaseCoefficient(s.releaseCoefficient);
+        e.setOscillatorRestart(s.oscillatorRestart);
+    }
+    for (int n = 0; n < Voice::kLfoCount; ++n) {
+        const LfoUnitSettings& s = settings_.lfos[n];
+        Lfo& l = voice.lfos[n];
+        l.setPhaseStep(s.phaseStep);
+        l.setFadeStep(s.fadeStep);
+        l.setWaveform(s.waveform);
+        l.setMode(s.mode);
+    }
+    voice.unitSettingsGeneration = settingsGeneration_;
+}
+
 void VoicePool::appendActive(Voice& voice) {
     if (voice.isActive) return;
+    // The voices on the list follow every change of the settings.
+    takeSettings(voice);
     voice.isActive = true;
     markActive(voice.index);
     voice.nextActive = nullptr;

@@ -12,13 +12,40 @@ namespace vortan {
 struct EngineTables;
 class Random;
 
+// The settings the parameter laws give every voice's envelopes and LFOs; they
+// are the same for all voices.
+struct EnvelopeUnitSettings {
+    double attackStep = 0.0;
+    double decayCoefficient = 0.0;
+    double sustainLevel = 0.0;
+    double releaseCoefficient = 0.0;
+    bool oscillatorRestart = false;
+};
+struct LfoUnitSettings {
+    double phaseStep = 0.0;
+    double fadeStep = 0.0;
+    int32_t waveform = static_cast<int32_t>(LfoWaveform::Ramp);
+    int32_t mode = static_cast<int32_t>(Lfo::kMasterLfoMode);
+};
+struct VoiceUnitSettings {
+    std::array<EnvelopeUnitSettings, Voice::kEnvelopeCount> envelopes;
+    std::array<LfoUnitSettings, Voice::kLfoCount> lfos;
+};
+
 // Owns the voices; nothing is created or destroyed after construction.
 // The active list is in order of activation: voices are appended at the tail
 // and leave it only through removeActive, which the render loop calls when it
 // culls a silent voice.
 //
-// wire() and init() at construction. voice() and the pool chain are walked by
-// the parameter laws to reach the voices' settings.
+// wire() and init() at construction.
+//
+// The envelope and LFO settings are kept once, here, and a change of them
+// (changeSettings) reaches only the voices on the active list, the only ones
+// stepped. Every other voice takes the settings when it is next reached
+// through voice() or appended to the active list, so whoever reads or starts
+// it sees the current ones. A settings generation per voice tells whether it
+// is behind. Writing a voice's settings directly through its units' setters
+// holds until the next change made here.
 class VoicePool {
 public:
     static constexpr int kVoiceCount = 88;
@@ -40,11 +67,38 @@ public:
     // Envelope hold, oscillators and phazor follow the host's rate.
     void setSampleRate(double sampleRate);
 
-    // index 0..kVoiceCount-1.
-    Voice& voice(int index) { return voices_[index]; }
-    const Voice& voice(int index) const { return voices_[index]; }
-    // Start of the pool chain (voice 0).
+    // index 0..kVoiceCount-1. The voice holds the current settings.
+    Voice& voice(int index) {
+        Voice& v = voices_[index];
+        takeSettings(v);
+        return v;
+    }
+    const Voice& voice(int index) const { return const_cast<VoicePool*>(this)->voice(index); }
+    // The voice as it stands, its envelope and LFO settings possibly behind:
+    // for the walks over every voice that touch only the units' state.
+    Voice& voiceAsStored(int index) { return voices_[index]; }
+    // Start of the pool chain (voice 0). A voice reached along the chain may
+    // hold settings that are behind.
     Voice* firstInPool() { return &voices_[0]; }
+
+    const VoiceUnitSettings& settings() const { return settings_; }
+    // store(VoiceUnitSettings&) changes the settings; apply(Voice&) makes the same
+    // change on one voice through its units' setters, and is called for the
+    // voices on the active list.
+    template <typename Store, typename Apply>
+    void changeSettings(Store&& store, Apply&& apply) {
+        const uint64_t before = settingsGeneration_;
+        store(settings_);
+        ++settingsGeneration_;
+        for (Voice* v = activeHead_; v != nullptr; v = v->nextActive) {
+            if (v->unitSettingsGeneration == before) {
+                apply(*v);
+                v->unitSettingsGeneration = settingsGeneration_;
+            } else {
+                takeSettings(*v);
+            }
+        }
+    }
 
     Voice* activeHead() const { return activeHead_; }
     // Appends the voice at the tail unless it is already on the list.
@@ -61,7 +115,15 @@ public:
     void restartActivity();
 
 private:
+    // Copies the settings into a voice that is behind.
+    void takeSettings(Voice& voice) {
+        if (voice.unitSettingsGeneration != settingsGeneration_) copySettings(voice);
+    }
+    void copySettings(Voice& voice);
+
     std::array<Voice, kVoiceCount> voices_;
+    VoiceUnitSettings settings_;
+    uint64_t settingsGeneration_ = 0;
     // The voices' phazor lines, one after the other.
     ZeroedBlock phazorLines_{static_cast<size_t>(kVoiceCount) * Phazor::kLineSize};
     Voice* activeHead_ = nullptr;
