@@ -1,7 +1,9 @@
 // Normalisation, glide and controller-window arithmetic of a parameter.
 #include "core/ParameterX.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/Laws.h"
 
@@ -89,6 +91,36 @@ void ParameterX::applyHostChange() {
 }
 
 void ParameterX::snapToProgramValue(double programValue, int32_t programChoice) {
+    snapToProgramValue(programValue, programChoice, owner->sampleRateHz());
+}
+
+bool ParameterX::snapChangesNothing(double programValue, int32_t programChoice, double sampleRate) const {
+    // Only the laws that record their inputs (settingApplied) are plain
+    // stores of values worked out from them; the others always run. The
+    // inputs are those applyLaw gives: (0, choice, 0) for a MIDI depth,
+    // (current, engine choice, rate) for the rest. Compared bit for bit, as
+    // the law compares them.
+    if (!settingApplied) return false;
+    const auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+    switch (kind) {
+        case ParameterKind::Companion:
+            return engineChoice == programChoice && settingChoice == programChoice && same(settingValue, 0) &&
+                   same(settingRate, 0);
+        case ParameterKind::Choice:
+            return engineChoice == programChoice && settingChoice == programChoice && same(settingValue, current) &&
+                   same(settingRate, sampleRate);
+        case ParameterKind::Continuous:
+            return !followsController && glideCountdown == 0 && same(controllerBase, 0) && same(windowWidth, 0) &&
+                   same(target, programValue) && same(current, programValue) && same(settingValue, programValue) &&
+                   settingChoice == engineChoice && same(settingRate, sampleRate);
+    }
+    return false;
+}
+
+void ParameterX::snapToProgramValue(double programValue, int32_t programChoice, double sampleRate) {
+    // A switch between programs that share most values then costs little
+    // for those.
+    if (snapChangesNothing(programValue, programChoice, sampleRate)) return;
     if (isContinuous()) {
         followsController = false;
         controllerBase = 0;

@@ -48,6 +48,8 @@ public:
     void applyHostChange();
     // A program's value (continuous) or choice takes effect at once.
     void snapToProgramValue(double programValue, int32_t programChoice);
+    // The same, given the owner's sample rate.
+    void snapToProgramValue(double programValue, int32_t programChoice, double sampleRate);
     void retarget();
     void snapTo();
     // One sample of glide; returns whether the parameter moved.
@@ -100,6 +102,9 @@ public:
     std::atomic<bool> shownChanged{false};
 
 private:
+    // Whether the parameter already stands still at the program's value or
+    // choice and its law last ran on the inputs the snap would give it.
+    bool snapChangesNothing(double programValue, int32_t programChoice, double sampleRate) const;
     void markPending();
     void markShownChanged() { shownChanged.store(true, std::memory_order_relaxed); }
 };

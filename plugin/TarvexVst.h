@@ -248,6 +248,9 @@ private:
 
     // Controllers and learning, shared by the laws, the MIDI intake and the editor.
     std::array<double, kMidiDepthCount> controllerOffset_{};  // audio side
+    // Whether a parameter may follow a controller window: raised when one
+    // starts following, lowered when releaseControllerWindows ended them all.
+    bool windowsFollowed_ = false;  // audio side
     std::array<Relaxed<int32_t>, kControllerSlots> controllerNumber_{};
     Relaxed<int32_t> learnTarget_ = -1;
     Relaxed<int32_t> learnCandidate_ = -1;

@@ -60,8 +60,9 @@ bool TarvexVst::takeWholeProgram() {
     // all its slots are written; nothing renders in between.
     ModMatrix& matrix = synth_->modulation;
     matrix.holdCompiles();
+    const double fs = sampleRateHz();
     for (int32_t index : kApplyOrder)
-        parameters_[index]->snapToProgramValue(programSnapshot_.value[index], programSnapshot_.choice[index]);
+        parameters_[index]->snapToProgramValue(programSnapshot_.value[index], programSnapshot_.choice[index], fs);
     matrix.compileHeld();
     return true;
 }
@@ -87,6 +88,7 @@ void TarvexVst::applyControllerWindows(int32_t mask) {
         const int32_t depth = d->engineChoice;
         if (depth < 0 || depth >= kMidiDepthCount) continue;
         ParameterX& m = *d->master;
+        windowsFollowed_ = true;
         m.followWindow(controllerOffset_[depth], d->windowWidth);
         applyLaw(*this, m);
         updateShownSource(m);
@@ -94,8 +96,11 @@ void TarvexVst::applyControllerWindows(int32_t mask) {
 }
 
 void TarvexVst::releaseControllerWindows() {
-    // Through the array rather than the list: every program switch comes
-    // here, and the array's loads do not wait for one another.
+    // Every program switch comes here; most find no window to release.
+    if (!windowsFollowed_) return;
+    windowsFollowed_ = false;
+    // Through the array rather than the list: the array's loads do not wait
+    // for one another.
     for (ParameterX* d : creationOrder_) {
         if (!d->followsController) continue;
         d->stopFollowing();
