@@ -88,9 +88,18 @@ void Keyboard::noteOff(int key) {
 
 void Keyboard::allNotesOff() {
     // In "Poly" a note-off releases the key's own voice and nothing else:
-    // the keys' voices in key order, without the dispatch per key.
+    // every voice is released, without the dispatch per key.
     if (static_cast<KeyboardMode>(keyboardMode()) == KeyboardMode::Poly) {
-        for (int key = kLowestPolyKey; key <= kHighestPolyKey; ++key) releaseVoice(key - kLowestPolyKey);
+        for (NoteState& n : noteStates_) n.held = false;
+        pool_.releaseEveryVoice();
+        return;
+    }
+    // In "Mono" and "Auto Glide" only the note-off of voice 0's key does
+    // anything: it releases that voice, once.
+    const auto mode = static_cast<KeyboardMode>(keyboardMode());
+    if (mode == KeyboardMode::Mono || mode == KeyboardMode::AutoGlide) {
+        const int key = noteStates_[kVoiceZero].key;
+        if (key >= kLowestKey && key <= kHighestKey) releaseVoice(kVoiceZero);
         return;
     }
     for (int key = kLowestKey; key <= kHighestKey; ++key) noteOff(key);
@@ -110,7 +119,8 @@ void Keyboard::silenceAll() {
         default:
             // An unknown mode started nothing; silencing every voice makes
             // sure it leaves nothing behind either.
-            for (int v = 0; v < VoicePool::kVoiceCount; ++v) silenceVoice(v);
+            for (NoteState& n : noteStates_) n.held = false;
+            pool_.turnEveryVoiceOff();
             return;
     }
 }
@@ -206,12 +216,12 @@ void Keyboard::setKeyboardMode(int32_t mode) {
 
 void Keyboard::releaseVoice(int voiceIndex) {
     noteStates_[voiceIndex].held = false;
-    for (Envelope& envelope : pool_.voiceAsStored(voiceIndex).envelopes) envelope.release();
+    for (Envelope& envelope : pool_.voice(voiceIndex).envelopes) envelope.release();
 }
 
 void Keyboard::silenceVoice(int voiceIndex) {
     noteStates_[voiceIndex].held = false;
-    for (Envelope& envelope : pool_.voiceAsStored(voiceIndex).envelopes) envelope.turnOff();
+    for (Envelope& envelope : pool_.voice(voiceIndex).envelopes) envelope.turnOff();
 }
 
 void Keyboard::pushNote(int key, int velocity) {

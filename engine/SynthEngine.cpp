@@ -34,21 +34,20 @@ void SynthEngine::setSampleRate(double sampleRate) {
 }
 
 void SynthEngine::resetEngine() {
-    for (int i = 0; i < VoicePool::kVoiceCount; ++i) {
+    // A note-off releases the envelopes of an idle voice too: every voice is
+    // turned off.
+    pool.turnEveryVoiceOff();
+    // The phazor, oscillators and DC blocker move only while the voice
+    // renders, or when a note starts it; a voice not on the active list since
+    // the last reset still holds what that reset left.
+    pool.forEachWasActive([this](int i) {
         Voice& v = pool.voiceAsStored(i);
-        // A note-off releases the envelopes of an idle voice too: every voice
-        // is turned off.
-        for (Envelope& e : v.envelopes) e.turnOff();
-        // The phazor, oscillators and DC blocker move only while the voice
-        // renders, or when a note starts it; a voice not on the active list
-        // since the last reset still holds what that reset left.
-        if (!pool.wasActive(i)) continue;
         v.phazor.reset();
         v.oscillator1.reset();
         v.oscillator2.reset();
         v.highPassedOutput = 0;
         v.dcBlockerState = 0;
-    }
+    });
     // The voices still on the list render on after the reset.
     pool.restartActivity();
     chorus.clearLine();

@@ -65,6 +65,8 @@ struct Voice {
     uint32_t settingsGeneration = 0;  // the matrix's generation at the last check
     // The pool's envelope and LFO settings generation this voice holds.
     uint64_t unitSettingsGeneration = 0;
+    // The pool's generation of the envelope stage given to every voice.
+    uint64_t stageGeneration = 0;
 };
 
 }  // namespace vortan

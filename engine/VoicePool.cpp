@@ -39,7 +39,10 @@ void VoicePool::init(double sampleRate) {
     // theirs. Every voice then holds the settings.
     settings_.lfos = {};
     ++settingsGeneration_;
-    for (Voice& voice : voices_) copySettings(voice);
+    for (Voice& voice : voices_) {
+        copySettings(voice);
+        voice.stageGeneration = stageGeneration_;
+    }
     activeHead_ = nullptr;
     activeTail_ = nullptr;
     setSampleRate(sampleRate);
@@ -75,10 +78,28 @@ void VoicePool::copySettings(Voice& voice) {
     voice.unitSettingsGeneration = settingsGeneration_;
 }
 
+void VoicePool::applyStage(Voice& voice) {
+    for (Envelope& envelope : voice.envelopes) {
+        if (everyStage_ == StageChange::Release)
+            envelope.release();
+        else
+            envelope.turnOff();
+    }
+    voice.stageGeneration = stageGeneration_;
+}
+
+void VoicePool::changeEveryStage(StageChange change) {
+    everyStage_ = change;
+    ++stageGeneration_;
+    // A voice on the list that was behind took every earlier change when it
+    // was appended, so this one is all it misses.
+    for (Voice* v = activeHead_; v != nullptr; v = v->nextActive) applyStage(*v);
+}
+
 void VoicePool::appendActive(Voice& voice) {
     if (voice.isActive) return;
-    // The voices on the list follow every change of the settings.
-    takeSettings(voice);
+    // The voices on the list follow every change of the settings and stages.
+    catchUp(voice);
     voice.isActive = true;
     markActive(voice.index);
     voice.nextActive = nullptr;

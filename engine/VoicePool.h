@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "engine/Voice.h"
@@ -45,7 +46,9 @@ struct VoiceUnitSettings {
 // through voice() or appended to the active list, so whoever reads or starts
 // it sees the current ones. A settings generation per voice tells whether it
 // is behind. Writing a voice's settings directly through its units' setters
-// holds until the next change made here.
+// holds until the next change made here. The envelope stage every voice is
+// given at once (releaseEveryVoice, turnEveryVoiceOff) reaches the voices
+// off the list the same way.
 class VoicePool {
 public:
     static constexpr int kVoiceCount = 88;
@@ -67,18 +70,19 @@ public:
     // Envelope hold, oscillators and phazor follow the host's rate.
     void setSampleRate(double sampleRate);
 
-    // index 0..kVoiceCount-1. The voice holds the current settings.
+    // index 0..kVoiceCount-1. The voice holds the current settings and
+    // envelope stages.
     Voice& voice(int index) {
         Voice& v = voices_[index];
-        takeSettings(v);
+        catchUp(v);
         return v;
     }
     const Voice& voice(int index) const { return const_cast<VoicePool*>(this)->voice(index); }
-    // The voice as it stands, its envelope and LFO settings possibly behind:
-    // for the walks over every voice that touch only the units' state.
+    // The voice as it stands, its envelope and LFO settings and stages
+    // possibly behind: for the walks over every voice that touch neither.
     Voice& voiceAsStored(int index) { return voices_[index]; }
     // Start of the pool chain (voice 0). A voice reached along the chain may
-    // hold settings that are behind.
+    // be behind as voiceAsStored says.
     Voice* firstInPool() { return &voices_[0]; }
 
     const VoiceUnitSettings& settings() const { return settings_; }
@@ -95,10 +99,15 @@ public:
                 apply(*v);
                 v->unitSettingsGeneration = settingsGeneration_;
             } else {
-                takeSettings(*v);
+                copySettings(*v);
             }
         }
     }
+
+    // Both envelopes of every voice go to Release, as their release() does.
+    void releaseEveryVoice() { changeEveryStage(StageChange::Release); }
+    // Both envelopes of every voice go Off, as their turnOff() does.
+    void turnEveryVoiceOff() { changeEveryStage(StageChange::Off); }
 
     Voice* activeHead() const { return activeHead_; }
     // Appends the voice at the tail unless it is already on the list.
@@ -111,19 +120,39 @@ public:
     // restartActivity (every voice counts before the first). Only such a voice
     // has been rendered or started since then.
     bool wasActive(int index) const { return (wasActive_[index / kMarkBits] >> (index % kMarkBits) & 1) != 0; }
+    // Calls f(index) for every voice wasActive says, in index order.
+    template <typename F>
+    void forEachWasActive(F&& f) const {
+        for (int w = 0; w < kMarkWords; ++w) {
+            for (uint64_t bits = wasActive_[w]; bits != 0; bits &= bits - 1) {
+                // The marks past the last voice are set before the first restart.
+                const int index = w * kMarkBits + std::countr_zero(bits);
+                if (index >= kVoiceCount) return;
+                f(index);
+            }
+        }
+    }
     // Forgets the record above, except for the voices on the list now.
     void restartActivity();
 
 private:
-    // Copies the settings into a voice that is behind.
-    void takeSettings(Voice& voice) {
+    enum class StageChange : uint8_t { Release, Off };
+    // Brings a voice that is behind up to date.
+    void catchUp(Voice& voice) {
         if (voice.unitSettingsGeneration != settingsGeneration_) copySettings(voice);
+        if (voice.stageGeneration != stageGeneration_) applyStage(voice);
     }
     void copySettings(Voice& voice);
+    void applyStage(Voice& voice);
+    void changeEveryStage(StageChange change);
 
     std::array<Voice, kVoiceCount> voices_;
     VoiceUnitSettings settings_;
     uint64_t settingsGeneration_ = 0;
+    // Each stage change given to every voice counts one generation; a voice
+    // behind takes the last one, which overrides whatever came before it.
+    StageChange everyStage_ = StageChange::Off;
+    uint64_t stageGeneration_ = 0;
     // The voices' phazor lines, one after the other.
     ZeroedBlock phazorLines_{static_cast<size_t>(kVoiceCount) * Phazor::kLineSize};
     Voice* activeHead_ = nullptr;
