@@ -154,7 +154,9 @@ bool sameSettingInputs(ParameterX& d, double x, int32_t c, double fs) {
 
 }  // namespace
 
-void applyLaw(ParameterOwner& owner, ParameterX& d) {
+void applyLaw(ParameterOwner& owner, ParameterX& d) { applyLaw(owner, d, owner.sampleRateHz()); }
+
+void applyLaw(ParameterOwner& owner, ParameterX& d, double sampleRate) {
     const FieldRef f = d.row.field;
     if (d.isCompanion()) {
         const int32_t depth = d.engineChoice;
@@ -167,7 +169,7 @@ void applyLaw(ParameterOwner& owner, ParameterX& d) {
     SynthEngine& engine = owner.engine();
     const double x = d.current;
     const int32_t c = d.engineChoice;
-    const double fs = owner.sampleRateHz();
+    const double fs = sampleRate;
     switch (f.member) {
         case FieldMember::Portamento: engine.keyboard.setGlideRate(portamentoGlideRate(x, fs)); break;
         case FieldMember::Detune: engine.keyboard.setDetune(detuneSemitones(x)); break;

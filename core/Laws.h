@@ -9,6 +9,8 @@ class ParameterX;
 // Writes the engine quantity of d, computed from d.current (continuous) or
 // d.choice. Audio thread, or construction.
 void applyLaw(ParameterOwner& owner, ParameterX& d);
+// The same, given the owner's sample rate.
+void applyLaw(ParameterOwner& owner, ParameterX& d, double sampleRate);
 
 // Whether d's law depends on the sample rate (it then reruns when the rate changes).
 bool lawReadsSampleRate(const ParameterX& d);

@@ -131,7 +131,7 @@ void ParameterX::snapToProgramValue(double programValue, int32_t programChoice, 
     } else {
         engineChoice = programChoice;
     }
-    applyLaw(*owner, *this);
+    applyLaw(*owner, *this, sampleRate);
 }
 
 void ParameterX::retarget() {
