@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/InstrumentFixture.h"
@@ -465,6 +466,110 @@ TEST_F(LawTest, RateLawsHoldAndDcBlockerFollowANewSampleRate) {
     plugin->setParameter(Param::ChorusDepth, 1.0f);
     renderThroughGlide();
     EXPECT_NEAR(engine().chorus.depth(), 0.5 * kNewRate, 1e-9);
+}
+
+// What a started voice holds of the program's envelope and LFO settings, read
+// from copies of its units as they stand (not through voice(), which would
+// bring a voice that is behind up to date first).
+struct StartedVoiceSettings {
+    std::array<EnvelopeReading, Voice::kEnvelopeCount> envelopes;
+    std::array<bool, Voice::kEnvelopeCount> restarts;
+    std::array<LfoAdvance, Voice::kLfoCount> lfoSteps;
+    std::array<int32_t, Voice::kLfoCount> waveforms;
+    std::array<int32_t, Voice::kLfoCount> modes;
+};
+
+StartedVoiceSettings readStartedVoice(SynthEngine& engine, int index) {
+    StartedVoiceSettings r;
+    Voice& v = engine.pool.voiceAsStored(index);
+    for (size_t n = 0; n < Voice::kEnvelopeCount; ++n) {
+        Envelope copy = v.envelopes[n];
+        r.restarts[n] = copy.oscillatorRestart();
+        r.envelopes[n] = readEnvelope(copy);
+    }
+    for (size_t n = 0; n < Voice::kLfoCount; ++n) {
+        Lfo copy = v.lfos[n];
+        r.waveforms[n] = copy.waveform();
+        r.modes[n] = copy.mode();
+        r.lfoSteps[n] = stepOnce(copy);
+    }
+    return r;
+}
+
+void expectSameSettings(const StartedVoiceSettings& actual, const StartedVoiceSettings& expected) {
+    for (size_t n = 0; n < Voice::kEnvelopeCount; ++n) {
+        SCOPED_TRACE(testing::Message() << "envelope " << n + 1);
+        EXPECT_EQ(actual.envelopes[n].attackStep, expected.envelopes[n].attackStep);
+        EXPECT_EQ(actual.envelopes[n].decayCoefficient, expected.envelopes[n].decayCoefficient);
+        EXPECT_EQ(actual.envelopes[n].sustainLevel, expected.envelopes[n].sustainLevel);
+        EXPECT_EQ(actual.envelopes[n].releaseCoefficient, expected.envelopes[n].releaseCoefficient);
+        EXPECT_EQ(actual.restarts[n], expected.restarts[n]);
+    }
+    for (size_t n = 0; n < Voice::kLfoCount; ++n) {
+        SCOPED_TRACE(testing::Message() << "LFO " << n + 1);
+        // Read as differences of the LFO's state, which is not the same in both.
+        expectRelativelyNear(actual.lfoSteps[n].phase, expected.lfoSteps[n].phase, kProbeTolerance);
+        expectRelativelyNear(actual.lfoSteps[n].fade, expected.lfoSteps[n].fade, kProbeTolerance);
+        EXPECT_EQ(actual.waveforms[n], expected.waveforms[n]);
+        EXPECT_EQ(actual.modes[n], expected.modes[n]);
+    }
+}
+
+// Programs 1..3 with envelope and LFO settings of their own: a short Envelope
+// 1 attack in program 2 restarts the oscillators, the others do not.
+void writeSwitchPrograms(TarvexVst& p) {
+    for (int program = 1; program <= 3; ++program) {
+        ProgramRecord record;
+        record.owner = &p;
+        for (size_t n = 0; n < 2; ++n) {
+            const double x = 0.1 * program + 0.05 * static_cast<double>(n);
+            record.envelope[n].attack = program == 2 ? 0.01 : x;
+            record.envelope[n].decay = x + 0.2;
+            record.envelope[n].sustain = 0.9 - x;
+            record.envelope[n].release = x + 0.1;
+            record.lfo[n].speed = x + 0.3;
+            record.lfo[n].fadeIn = 0.7 - x;
+            record.lfo[n].waveform = (program + static_cast<int32_t>(n)) % 3;
+            record.lfo[n].mode = (program + static_cast<int32_t>(n)) % 3;
+        }
+        p.working()[program] = record;
+    }
+}
+
+TEST_F(LawTest, AVoiceStartedAfterSwitchesMadeWhileItWasIdleHoldsTheLastProgramsSettings) {
+    constexpr int kPlayedKey = 40;  // sounds through the switches
+    constexpr int kIdleKey = 80;    // silent until the end
+    const int idle = kIdleKey - Keyboard::kLowestPolyKey;
+    writeSwitchPrograms(*plugin);
+    // The last switch goes back to a program met before, so a voice that
+    // kept any earlier program's values shows.
+    for (int program : {1, 2, 3, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        plugin->setProgram(program);
+        passResetBlock();
+        send({{0, midi::kNoteOn, kPlayedKey, 100}});
+        render(64);
+        ASSERT_FALSE(voice(idle).isActive);
+    }
+    send({{0, midi::kNoteOn, kIdleKey, 100}});
+    render(1);
+    ASSERT_TRUE(engine().pool.voiceAsStored(idle).isActive);
+
+    // The same key on an instance that only ever took the last program.
+    const std::unique_ptr<TarvexVst> switched = std::move(plugin);
+    plugin = std::make_unique<TarvexVst>(nullptr);
+    writeSwitchPrograms(*plugin);
+    plugin->setProgram(2);
+    passResetBlock();
+    send({{0, midi::kNoteOn, kIdleKey, 100}});
+    render(1);
+    ASSERT_TRUE(engine().pool.voiceAsStored(idle).isActive);
+    SynthEngine& played = switched->engine();
+
+    const StartedVoiceSettings expected = readStartedVoice(engine(), idle);
+    expectSameSettings(readStartedVoice(played, idle), expected);
+    // The voice that sounded through the switches took each of them as well.
+    expectSameSettings(readStartedVoice(played, kPlayedKey - Keyboard::kLowestPolyKey), expected);
 }
 
 }  // namespace
