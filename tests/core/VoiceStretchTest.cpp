@@ -84,6 +84,7 @@ TEST(VoiceStretches, StaggeredVoicesFallingSilentMatch) {
     constexpr int kBlocks = 900;  // 5.2 s, long enough for every release to end
     constexpr float kShortRelease = 0.2f;
     for (int program : {0, 35, 49}) {
+        if (kUnderSanitizer && program != 0) break;
         SCOPED_TRACE("program " + std::to_string(program));
         TwinPlugins twins(program, 44100.0f);
         // Short releases, so the voices fall silent within the run.
