@@ -1,7 +1,7 @@
-// Loading voices into a group's lanes and storing them back, and the units
-// that are still stepped lane by lane with their own scalar code. Compiled
-// with the baseline flags for every width: lanes are read and written one
-// element at a time, so nothing here needs the wider instruction sets.
+// Loading voices into a group's lanes and storing them back, and the widths
+// this CPU runs. Compiled with the baseline flags for every width: lanes are
+// read and written one element at a time, so nothing here needs the wider
+// instruction sets.
 #include "engine/lanes/VoiceGroupRun.h"
 
 #include <cstdint>
@@ -70,9 +70,10 @@ void loadLane(VoiceGroup<L>& g, int k, const Voice& v, const ModMatrix& m) {
     g.dcState[k] = v.dcBlockerState;
     g.highPassed[k] = v.highPassedOutput;
     g.level[k] = v.level;
-    for (int l = 0; l < Voice::kLfoCount; ++l) g.lfoOutput[l][k] = 0;
-    g.grain1[k] = g.formant1[k] = g.grain2[k] = 0;
-    g.phazorOutput[k] = 0;
+    for (int l = 0; l < Voice::kLfoCount; ++l) gatherLfo(g.lfos[l], k, v.lfos[l]);
+    gatherOscillator(g.oscillator1, k, v.oscillator1);
+    gatherOscillator(g.oscillator2, k, v.oscillator2);
+    gatherPhazor(g.phazor, k, v.phazor);
 }
 
 template <int L>
@@ -105,6 +106,10 @@ void storeLane(const VoiceGroup<L>& g, int k, Voice& v, const ModMatrix& m, int 
         }
         v.settingsGeneration = m.generation();
     }
+    scatterOscillator(g.oscillator1, k, v.oscillator1);
+    scatterOscillator(g.oscillator2, k, v.oscillator2);
+    for (int l = 0; l < Voice::kLfoCount; ++l) scatterLfo(g.lfos[l], k, v.lfos[l]);
+    scatterPhazor(g.phazor, k, v.phazor);
     v.dcBlockerState = g.dcState[k];
     v.highPassedOutput = g.highPassed[k];
     v.level = g.level[k];
@@ -121,6 +126,8 @@ void loadVoiceGroup(VoiceGroup<L>& g, Voice* const* voices, int count, const Mod
         // Idle lanes step a copy of the first voice, so every table read
         // stays inside its table; nothing of them is stored.
         loadLane(g, k, *voices[k < count ? k : 0], m);
+        // An idle lane's phazor has no line: it reads silence and writes nothing.
+        if (k >= count) g.phazor.line[k] = nullptr;
     }
 }
 
@@ -129,44 +136,9 @@ void storeVoiceGroup(const VoiceGroup<L>& g, const ModMatrix& m, int steps) {
     for (int k = 0; k < g.count; ++k) storeLane(g, k, *g.voices[k], m, steps);
 }
 
-template <int L>
-void stepLfoLanes(VoiceGroup<L>& g) {
-    for (int k = 0; k < g.count; ++k) {
-        Voice& v = *g.voices[k];
-        for (int l = 0; l < Voice::kLfoCount; ++l) {
-            v.lfos[l].stepLfo(g.master[l]);
-            g.lfoOutput[l][k] = v.lfos[l].output();
-        }
-    }
-}
-
-template <int L>
-void stepOscillatorLanes(VoiceGroup<L>& g) {
-    for (int k = 0; k < g.count; ++k) {
-        Voice& v = *g.voices[k];
-        v.oscillator1.stepVortan(g.pitch1[k], g.spectrum1[k], g.formantPitch[k]);
-        v.oscillator2.stepVortan(g.pitch2[k], g.spectrum2[k], 0);
-        g.grain1[k] = v.oscillator1.grainOutput();
-        g.formant1[k] = v.oscillator1.formantOutput();
-        g.grain2[k] = v.oscillator2.grainOutput();
-    }
-}
-
-template <int L>
-void stepPhazorLanes(VoiceGroup<L>& g) {
-    for (int k = 0; k < g.count; ++k) {
-        Phazor& p = g.voices[k]->phazor;
-        p.stepPhazor(g.phazorInput[k], g.phazorPitch[k], g.phazorFeedback[k]);
-        g.phazorOutput[k] = p.output();
-    }
-}
-
 #define VORTAN_GROUP_WIDTH(L)                                                                  \
     template void loadVoiceGroup<L>(VoiceGroup<L>&, Voice* const*, int, const ModMatrix&);    \
-    template void storeVoiceGroup<L>(const VoiceGroup<L>&, const ModMatrix&, int);             \
-    template void stepLfoLanes<L>(VoiceGroup<L>&);                                             \
-    template void stepOscillatorLanes<L>(VoiceGroup<L>&);                                      \
-    template void stepPhazorLanes<L>(VoiceGroup<L>&);
+    template void storeVoiceGroup<L>(const VoiceGroup<L>&, const ModMatrix&, int);
 VORTAN_GROUP_WIDTH(2)
 VORTAN_GROUP_WIDTH(4)
 VORTAN_GROUP_WIDTH(8)

@@ -12,6 +12,9 @@
 
 #include "engine/lanes/DestinationPlan.h"
 #include "engine/lanes/Lanes.h"
+#include "engine/lanes/LfoLanes.h"
+#include "engine/lanes/OscillatorLanes.h"
+#include "engine/lanes/PhazorLanes.h"
 
 namespace vortan {
 struct Voice;
@@ -78,27 +81,15 @@ struct VoiceGroup {
 
     D dcState, highPassed, level;
 
-    // The units' inputs and outputs of the current sample; the unit steps
-    // read and write them.
-    D lfoOutput[2];
-    double master[2];
-    D pitch1, spectrum1, formantPitch, pitch2, spectrum2;
-    D grain1, formant1, grain2;
-    D phazorInput, phazorPitch, phazorFeedback, phazorOutput;
+    // The voices' units.
+    LfoLanes<L> lfos[2];
+    OscillatorLanes<L> oscillator1, oscillator2;
+    PhazorLanes<L> phazor;
 
     // Per sample: the lane's output and its pan shares.
     D out[kGroupStretch], left[kGroupStretch], right[kGroupStretch];
     M leftOnly[kGroupStretch], rightOnly[kGroupStretch];
 };
-
-// The units still stepped lane by lane, with their own scalar code (defined
-// for 2, 4 and 8 in VoiceGroup.cpp, compiled with the baseline flags).
-template <int L>
-void stepLfoLanes(VoiceGroup<L>& g);
-template <int L>
-void stepOscillatorLanes(VoiceGroup<L>& g);
-template <int L>
-void stepPhazorLanes(VoiceGroup<L>& g);
 
 namespace detail {
 
@@ -244,36 +235,31 @@ template <int L>
         detail::updateNote<L>(g, c, c.bend[s]);
         detail::stepEnvelope<L>(g, 0);
         detail::stepEnvelope<L>(g, 1);
-        g.master[0] = c.master1[s];
-        g.master[1] = c.master2[s];
-        stepLfoLanes<L>(g);
+        stepLfoLanes<L>(g.lfos[0], c.tables, Ln::broadcast(c.master1[s]));
+        stepLfoLanes<L>(g.lfos[1], c.tables, Ln::broadcast(c.master2[s]));
         g.sources[kPitch] = g.pitchSource;
         g.sources[kEnvelope1] = g.envLevel[0];
         g.sources[kEnvelope2] = g.envLevel[1];
-        g.sources[kLfo1] = g.lfoOutput[0];
-        g.sources[kLfo2] = g.lfoOutput[1];
+        g.sources[kLfo1] = g.lfos[0].output;
+        g.sources[kLfo2] = g.lfos[1].output;
         g.sources[kVelocity] = g.velocity;
         detail::evaluateDestinations<L>(g, *c.plan, s == from && from == 0);
 
         const D* v = g.values;
-        g.pitch1 = kPitchScale * v[kV1Pitch];
-        g.spectrum1 = kPitchScale * v[kV1Spectrum];
-        g.formantPitch = kPitchScale * v[kFormantPitch];
-        g.pitch2 = kPitchScale * v[kV2Pitch];
-        g.spectrum2 = kPitchScale * v[kV2Spectrum];
-        stepOscillatorLanes<L>(g);
-        const D mix = g.grain1 * v[kV1Amplitude] + g.formant1 * v[kFormantAmplitude] + g.grain2 * v[kV2Amplitude];
+        stepOscillatorLanes<L>(g.oscillator1, c.tables, kPitchScale * v[kV1Pitch], kPitchScale * v[kV1Spectrum],
+                               kPitchScale * v[kFormantPitch], true);
+        stepOscillatorLanes<L>(g.oscillator2, c.tables, kPitchScale * v[kV2Pitch], kPitchScale * v[kV2Spectrum],
+                               D{}, false);
+        const D mix = g.oscillator1.grainOutput * v[kV1Amplitude] + g.oscillator1.formantOutput * v[kFormantAmplitude] +
+                      g.oscillator2.grainOutput * v[kV2Amplitude];
 
         // One-pole high-pass: the DC blocker.
         g.dcState = c.dcCoefficient * mix + c.dcRetain * g.dcState;
         const D y = mix - g.dcState;
         g.highPassed = y;
 
-        g.phazorInput = y * c.sideGain;
-        g.phazorPitch = kPitchScale * v[kPhazorPitch];
-        g.phazorFeedback = v[kPhazorFeedback];
-        stepPhazorLanes<L>(g);
-        const D out = c.middleGain * y + g.phazorOutput;
+        stepPhazorLanes<L>(g.phazor, c.tables, y * c.sideGain, kPitchScale * v[kPhazorPitch], v[kPhazorFeedback]);
+        const D out = c.middleGain * y + g.phazor.output;
         g.level = Ln::abs(out) * kLevelRise + g.level * kLevelRetain;
 
         const D p = v[kPanner];
