@@ -36,6 +36,8 @@ std::vector<Setting> phraseSettings() {
     for (float rate : {48000.0f, 96000.0f, 192000.0f})
         if (!kUnderSanitizer || rate != 192000.0f) settings.push_back({0, rate, 333});
     settings.push_back({109, 96000.0f, 64});
+    // Pans beyond the hard left and right, which add the voice to one side only.
+    settings.push_back({72, 48000.0f, 333});
     if (!kUnderSanitizer)
         for (int program = 0; program < 128; ++program) settings.push_back({program, 44100.0f, 512});
     return settings;
