@@ -87,10 +87,11 @@ public:
     bool canRenderStretch() const;
     // frames (1..kMaxStretch) samples of keyboard.updateKeyboard() followed
     // by renderSample(), for a stretch in which nothing else happens (no
-    // event, no parameter glide). Each voice runs through the whole stretch
-    // before the next; its outputs are still added to each sample's sum in
-    // active-list order, so every sample is the one the per-sample loop
-    // gives. Writes out[0..frames-1].
+    // event, no parameter glide). Each voice (or each group of voices side by
+    // side, see setLaneWidth) runs through the whole stretch before the next;
+    // the outputs are still added to each sample's sum in active-list order,
+    // so every sample is the one the per-sample loop gives. Writes
+    // out[0..frames-1].
     void renderStretch(StereoOutput* out, int frames);
 
     // How many voices renderStretch() steps side by side: 2, 4 or 8 lanes,
