@@ -47,20 +47,24 @@ void SynthEngine::renderVoiceGroups(int frames) {
             const int end = lanes::runGroupKernel<L>(g, c, from, frames, kCullLevel);
             lanes::storeVoiceGroup<L>(g, modulation, end - from + 1);
             for (int s = from; s <= end; ++s) {
-                StereoOutput& sum = stretchSum_[s];
-                double& mono = stretchMono_[s];
+                // The sums of the sample stay in registers across the lanes.
+                double left = stretchSum_[s].left;
+                double right = stretchSum_[s].right;
+                double mono = stretchMono_[s];
                 for (int k = 0; k < runningCount; ++k) {
                     const double out = g.out[s][k];
                     if (g.leftOnly[s][k] != 0) {
-                        sum.left = sum.left + out;
+                        left = left + out;
                     } else if (g.rightOnly[s][k] != 0) {
-                        sum.right = sum.right + out;
+                        right = right + out;
                     } else {
-                        sum.left = sum.left + g.left[s][k];
-                        sum.right = sum.right + g.right[s][k];
+                        left = left + g.left[s][k];
+                        right = right + g.right[s][k];
                     }
                     mono = mono + out;
                 }
+                stretchSum_[s] = StereoOutput{left, right};
+                stretchMono_[s] = mono;
             }
             if (end == last) {
                 // The keyboard's choice of the oldest held voice is the one
