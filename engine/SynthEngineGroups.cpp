@@ -8,6 +8,8 @@
 
 namespace vortan {
 
+static_assert(lanes::kGroupStretch == SynthEngine::kMaxStretch);
+
 template <int L>
 void SynthEngine::renderVoiceGroups(int frames) {
     lanes::VoiceGroup<L>& g = groups_->group<L>();
