@@ -69,16 +69,6 @@ struct Lane {
             if (m[i] != 0) return true;
         return false;
     }
-    [[gnu::always_inline]] static bool all(M m) {
-        for (int i = 0; i < L; ++i)
-            if (m[i] == 0) return false;
-        return true;
-    }
-    [[gnu::always_inline]] static M broadcastMask(bool b) {
-        M m;
-        for (int i = 0; i < L; ++i) m[i] = b ? -1 : 0;
-        return m;
-    }
     // std::fabs in each lane: the sign bit cleared.
     [[gnu::always_inline]] static D abs(D x) {
         M bits;

@@ -1,11 +1,12 @@
 // A group of voices stepped side by side, one voice per lane: the state the
-// render loop steps (note, envelopes, destinations, DC blocker, level) as lane
-// vectors, and the kernel that runs the group through a stretch. Each lane does
-// exactly the operations of SynthEngine::renderVoice for its voice.
+// render loop steps (note, envelopes, LFOs, destinations, oscillators, DC
+// blocker, phazor, level) as lane vectors, and the kernel that runs the group
+// through a stretch. Each lane does exactly the operations of the note update
+// and SynthEngine::renderVoice for its voice.
 //
 // The kernel is compiled once per instruction set (VoiceGroupKernel*.cpp), so
-// this header may use only Lanes.h, vector operators and builtins, and every
-// function here is always inlined (see Lanes.h for why).
+// this header may use only the lane headers, vector operators and builtins,
+// and every function here is always inlined (see Lanes.h for why).
 #pragma once
 
 #include <cstdint>
