@@ -42,14 +42,24 @@ double renderBlocks(benchmark::State& state, BenchPlugin& synth) {
 constexpr double kAutomatedCentre = 0.504388;  // the program's own value
 constexpr double kAutomatedSwing = 0.01;
 
+// The render loop of a benchmark: stretches 0 renders every voice sample by
+// sample (the reference loop); in stretches, lanes voices side by side (0 one
+// after the other, -1 the widest this CPU runs). False when the CPU cannot.
+bool chooseLoop(benchmark::State& state, BenchPlugin& synth, int64_t stretches, int64_t lanes) {
+    synth.plugin().setVoiceStretches(stretches != 0);
+    if (lanes < 0 || synth.plugin().engine().setLaneWidth(static_cast<int>(lanes))) return true;
+    state.SkipWithError(("this CPU does not run " + std::to_string(lanes) + " lanes").c_str());
+    return false;
+}
+
 // Sounding voices of the benchmark program, keys held for the whole run;
 // with automated, the host moves the first oscillator's spectrum knob every
-// block; stretches 0 renders every voice sample by sample (the reference loop).
+// block; stretches and lanes choose the loop (chooseLoop).
 void soundingVoices(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     const bool automated = state.range(1) != 0;
     BenchPlugin synth;
-    synth.plugin().setVoiceStretches(state.range(2) != 0);
+    if (!chooseLoop(state, synth, state.range(2), state.range(3))) return;
     synth.settle();
     const std::vector<int> keys = spreadKeys(voices);
     synth.press(keys);
@@ -77,16 +87,17 @@ void soundingVoices(benchmark::State& state) {
     state.counters["ns_per_voice_sample"] = blockSeconds * kNanosecondsPerSecond / (kBlockFrames * voices);
     state.counters["x_real_time"] = kBlockSeconds / blockSeconds;
 }
-BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automated", "stretches"})
-    ->Args({1, 0, 1})->Args({8, 0, 1})->Args({32, 0, 1})->Args({88, 0, 1})->Args({88, 1, 1})
-    ->Args({88, 0, 0})->Args({88, 1, 0})
+BENCHMARK(soundingVoices)->Name("SoundingVoices")->ArgNames({"voices", "automated", "stretches", "lanes"})
+    ->Args({1, 0, 1, -1})->Args({8, 0, 1, -1})->Args({32, 0, 1, -1})->Args({88, 1, 1, -1})
+    ->Args({88, 0, 0, 0})->Args({88, 1, 0, 0})
+    ->ArgsProduct({{88}, {0}, {1}, {0, 2, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
 
 // Keys held on a factory program as it stands (its own mangler setting), at
 // a sample rate in Hz; voices that fall silent are not counted.
 void factoryKeys(benchmark::State& state, int keys) {
     BenchPlugin synth(FactorySetup{static_cast<int>(state.range(0)), static_cast<double>(state.range(1))});
-    synth.plugin().setVoiceStretches(state.range(2) != 0);
+    if (!chooseLoop(state, synth, state.range(2), state.range(3))) return;
     synth.settle();
     synth.press(spreadKeys(keys));
     synth.renderSeconds(kAttackSeconds);
@@ -100,16 +111,18 @@ void factoryKeys(benchmark::State& state, int keys) {
 
 // All 88 keys.
 void factoryVoices(benchmark::State& state) { factoryKeys(state, VoicePool::kVoiceCount); }
-BENCHMARK(factoryVoices)->Name("FactoryVoices")->ArgNames({"program", "rate", "stretches"})
-    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {0, 1}})->Args({0, 96000, 0})->Args({0, 96000, 1})
+BENCHMARK(factoryVoices)->Name("FactoryVoices")->ArgNames({"program", "rate", "stretches", "lanes"})
+    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {0}, {0}})
+    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {1}, {0, 2, 4, 8}})
+    ->Args({0, 96000, 0, 0})->ArgsProduct({{0}, {96000}, {1}, {0, 2, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
 
 // Eight keys: what is shared by all voices (master LFOs, chorus, mangler,
 // the render loop) weighs more.
 constexpr int kFewKeys = 8;
 void factoryFewVoices(benchmark::State& state) { factoryKeys(state, kFewKeys); }
-BENCHMARK(factoryFewVoices)->Name("FactoryFewVoices")->ArgNames({"program", "rate", "stretches"})
-    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {1}})->Args({0, 96000, 1})
+BENCHMARK(factoryFewVoices)->Name("FactoryFewVoices")->ArgNames({"program", "rate", "stretches", "lanes"})
+    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {1}, {-1}})->Args({0, 96000, 1, -1})
     ->Unit(benchmark::kMicrosecond);
 
 // No voice sounding: parameter glides, master LFOs, chorus and, when chosen,

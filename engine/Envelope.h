@@ -6,6 +6,10 @@
 
 namespace vortan {
 
+namespace lanes {
+struct EnvelopeAccess;
+}
+
 // Value 4 is unused; the numbers are those the rest of the engine stores.
 enum class EnvelopeStage : int32_t { Attack = 0, Hold = 1, Decay = 2, Release = 3, Off = 5 };
 
@@ -57,6 +61,9 @@ public:
     int32_t number() const { return number_; }
 
 private:
+    // The voice groups load and store the stepped state.
+    friend struct lanes::EnvelopeAccess;
+
     double level_ = 0.0;
     double attackStep_ = 0.0;
     double holdStep_ = 0.0;

@@ -130,6 +130,30 @@ void ModMatrix::regroup() {
     int varying = pitchOnlyCount_;
     for (int d = 0; d < kVoiceDestinationCount; ++d)
         if (!compiled_[d].pitchOnly) groups_[varying++] = d;
+    updateLanePlan();
+}
+
+void ModMatrix::updateLanePlan() {
+    const auto plain = [](const Step& step) {
+        return lanes::PlanStep{static_cast<int32_t>(step.rule), step.sourceIndex, step.depth, step.magnitude,
+                               step.centredBase};
+    };
+    lanes::DestinationPlan& plan = lanePlan_;
+    for (int d = 0; d < kVoiceDestinationCount; ++d) {
+        const Compiled& c = compiled_[d];
+        lanes::PlanDestination& p = plan.destinations[d];
+        p.isConstant = c.isConstant;
+        p.constantValue = c.constantValue;
+        p.firstIsConstant = c.firstIsConstant;
+        p.firstConstant = c.firstConstant;
+        p.first = plain(c.first);
+        p.laterCount = c.laterCount;
+        for (int i = 0; i < c.laterCount; ++i) p.later[i] = plain(c.later[i]);
+    }
+    plan.pitchOnlyCount = pitchOnlyCount_;
+    plan.varyingCount = kVoiceDestinationCount - pitchOnlyCount_;
+    for (int i = 0; i < pitchOnlyCount_; ++i) plan.pitchOnly[i] = groups_[i];
+    for (int i = 0; i < plan.varyingCount; ++i) plan.varying[i] = groups_[pitchOnlyCount_ + i];
 }
 
 }  // namespace vortan

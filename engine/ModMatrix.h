@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/ModDestination.h"
+#include "engine/lanes/DestinationPlan.h"
 
 namespace vortan {
 
@@ -50,6 +51,9 @@ public:
     int varyingCount() const { return kVoiceDestinationCount - pitchOnlyCount_; }
     int varyingDestination(int i) const { return groups_[pitchOnlyCount_ + i]; }
 
+    // The same compiled steps as plain numbers, for the voice groups.
+    const lanes::DestinationPlan& lanePlan() const { return lanePlan_; }
+
 private:
     struct Step {
         ModCombine rule = ModCombine::Inactive;
@@ -79,6 +83,7 @@ private:
     void settingsChanged(int index);
     void compile(int index);
     void regroup();
+    void updateLanePlan();
 
     std::array<ModDestination, kVoiceDestinationCount> settings_;
     std::array<Compiled, kVoiceDestinationCount> compiled_;
@@ -88,6 +93,7 @@ private:
     int pitchOnlyCount_ = 0;
     bool holding_ = false;
     std::array<bool, kVoiceDestinationCount> held_{};
+    lanes::DestinationPlan lanePlan_{};
 };
 
 // ---- evaluation, inline for the per-sample path ----

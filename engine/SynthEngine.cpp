@@ -3,16 +3,29 @@
 
 #include <cmath>
 
+#include "engine/lanes/VoiceGroupRun.h"
+
 namespace vortan {
 
 namespace {
 constexpr int kMasterLfoCount = 2;
 }
 
-SynthEngine::SynthEngine() : keyboard(pool, tables) {
+SynthEngine::SynthEngine()
+    : keyboard(pool, tables), groups_(std::make_unique<lanes::GroupWorkspace>()), laneWidth_(lanes::widestLaneWidth()) {
     for (int n = 0; n < kMasterLfoCount; ++n) masterLfos[n].wire(&tables, &random, nullptr);
     pool.wire(tables, random, masterLfos[0], masterLfos[1]);
     chorus.init();
+}
+
+SynthEngine::~SynthEngine() = default;
+
+bool SynthEngine::laneWidthSupported(int lanes) { return lanes == 0 || lanes::laneWidthSupported(lanes); }
+
+bool SynthEngine::setLaneWidth(int lanes) {
+    if (!laneWidthSupported(lanes)) return false;
+    laneWidth_ = lanes;
+    return true;
 }
 
 void SynthEngine::initEngine(double sampleRate, uint32_t seed) {
@@ -181,6 +194,18 @@ void SynthEngine::renderStretch(StereoOutput* out, int frames) {
         stretchSum_[s] = StereoOutput{};
         stretchMono_[s] = 0;
     }
+    switch (laneWidth_) {
+        case 2: renderVoiceGroups<2>(frames); break;
+#if VORTAN_LANES_WIDE
+        case 4: renderVoiceGroups<4>(frames); break;
+        case 8: renderVoiceGroups<8>(frames); break;
+#endif
+        default: renderVoicesInTurn(frames); break;
+    }
+    mixStretch(out, frames);
+}
+
+void SynthEngine::renderVoicesInTurn(int frames) {
     const int last = frames - 1;
     int32_t oldest = 0;
     int32_t bestAge = 0;
@@ -212,7 +237,6 @@ void SynthEngine::renderStretch(StereoOutput* out, int frames) {
         }
     }
     keyboard.setOldestHeldVoice(oldest);
-    mixStretch(out, frames);
 }
 
 void SynthEngine::mixStretch(StereoOutput* out, int frames) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "engine/Chorus.h"
 #include "engine/EngineTables.h"
@@ -16,6 +17,10 @@
 #include "engine/VoicePool.h"
 
 namespace vortan {
+
+namespace lanes {
+struct GroupWorkspace;
+}
 
 struct StereoOutput {
     double left = 0;
@@ -45,6 +50,7 @@ public:
     static constexpr double kPanHalf = 0.5;
 
     SynthEngine();
+    ~SynthEngine();
     SynthEngine(const SynthEngine&) = delete;
     SynthEngine& operator=(const SynthEngine&) = delete;
 
@@ -81,11 +87,20 @@ public:
     bool canRenderStretch() const;
     // frames (1..kMaxStretch) samples of keyboard.updateKeyboard() followed
     // by renderSample(), for a stretch in which nothing else happens (no
-    // event, no parameter glide). Each voice runs through the whole stretch
-    // before the next; its outputs are still added to each sample's sum in
-    // active-list order, so every sample is the one the per-sample loop
-    // gives. Writes out[0..frames-1].
+    // event, no parameter glide). Each voice (or each group of voices side by
+    // side, see setLaneWidth) runs through the whole stretch before the next;
+    // the outputs are still added to each sample's sum in active-list order,
+    // so every sample is the one the per-sample loop gives. Writes
+    // out[0..frames-1].
     void renderStretch(StereoOutput* out, int frames);
+
+    // How many voices renderStretch() steps side by side: 2, 4 or 8 lanes,
+    // or 0 for one voice after the other (the reference the groups match bit
+    // for bit). The engine starts with the widest this CPU runs. A width the
+    // build or the CPU cannot run is refused (false) and the width stays.
+    bool setLaneWidth(int lanes);
+    int laneWidth() const { return laneWidth_; }
+    static bool laneWidthSupported(int lanes);
 
     int activeVoiceCount() const;
 
@@ -114,6 +129,10 @@ private:
     StereoOutput mixSample(const StereoOutput& sum, double mono);
     // mixSample() over the stretch's sums, the mangler taking the stretch at once.
     void mixStretch(StereoOutput* out, int frames);
+    // The voices of a stretch one after the other, or L at a time.
+    void renderVoicesInTurn(int frames);
+    template <int L>
+    void renderVoiceGroups(int frames);
 
     // Per-sample values of a stretch.
     std::array<double, kMaxStretch> stretchBend_{};
@@ -124,6 +143,9 @@ private:
     std::array<double, kMaxStretch> stretchLeft_{};
     std::array<double, kMaxStretch> stretchRight_{};
     static_assert(kMaxStretch <= SpectralMangler::kMaxStretch, "the mangler takes a whole stretch");
+
+    std::unique_ptr<lanes::GroupWorkspace> groups_;
+    int laneWidth_ = 0;
 };
 
 }  // namespace vortan

@@ -48,26 +48,47 @@ struct Lane {
     using M = typename LaneVectors<L>::M;
     using I = typename LaneVectors<L>::I;
 
-    static D load(const double* p) {
+    [[gnu::always_inline]] static D load(const double* p) {
         D v;
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    static void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
-    static D broadcast(double x) {
+    [[gnu::always_inline]] static void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+    [[gnu::always_inline]] static D broadcast(double x) {
         D v;
         for (int i = 0; i < L; ++i) v[i] = x;
         return v;
     }
     // m ? a : b, lane by lane; m comes from a comparison of D values.
-    static D select(M m, D a, D b) { return m ? a : b; }
+    [[gnu::always_inline]] static D select(M m, D a, D b) { return m ? a : b; }
     // static_cast<int32_t>(x) in each lane, for values that fit an int32.
-    static I truncate(D x) { return __builtin_convertvector(x, I); }
-    static D toDouble(I x) { return __builtin_convertvector(x, D); }
-    static bool any(M m) {
+    [[gnu::always_inline]] static I truncate(D x) { return __builtin_convertvector(x, I); }
+    [[gnu::always_inline]] static D toDouble(I x) { return __builtin_convertvector(x, D); }
+    [[gnu::always_inline]] static bool any(M m) {
         for (int i = 0; i < L; ++i)
             if (m[i] != 0) return true;
         return false;
+    }
+    // std::fabs in each lane: the sign bit cleared.
+    [[gnu::always_inline]] static D abs(D x) {
+        M bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        bits &= ~(M{} + INT64_MIN);
+        std::memcpy(&x, &bits, sizeof x);
+        return x;
+    }
+    // The linear interpolation of a table at x * perCycle, lane by lane, as
+    // the scalar readers do it; x must keep every read inside the table.
+    [[gnu::always_inline]] static D interpolate(const double* table, D x, double perCycle) {
+        const D position = x * perCycle;
+        const I i = truncate(position);
+        const D f = position - toDouble(i);
+        D a, b;
+        for (int k = 0; k < L; ++k) {
+            a[k] = table[i[k]];
+            b[k] = table[i[k] + 1];
+        }
+        return (1.0 - f) * a + f * b;
     }
 };
 
