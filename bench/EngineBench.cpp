@@ -112,8 +112,8 @@ void factoryKeys(benchmark::State& state, int keys) {
 // All 88 keys.
 void factoryVoices(benchmark::State& state) { factoryKeys(state, VoicePool::kVoiceCount); }
 BENCHMARK(factoryVoices)->Name("FactoryVoices")->ArgNames({"program", "rate", "stretches", "lanes"})
-    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {0}, {0}})
-    ->ArgsProduct({{0, 35, 49, 109}, {44100}, {1}, {0, 2, 4, 8}})
+    ->ArgsProduct({{0, 7, 35, 36, 49, 109}, {44100}, {0}, {0}})
+    ->ArgsProduct({{0, 7, 35, 36, 49, 109}, {44100}, {1}, {0, 2, 4, 8}})
     ->Args({0, 96000, 0, 0})->ArgsProduct({{0}, {96000}, {1}, {0, 2, 4, 8}})
     ->Unit(benchmark::kMicrosecond);
 

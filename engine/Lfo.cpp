@@ -35,6 +35,22 @@ constexpr double kWanderDepthLow = 0.2;
 constexpr double kWanderDepthHigh = 1.0;
 constexpr double kWanderFollow = 0.00004;
 constexpr double kWanderRetain = 0.99996;
+// The number of additions of step to from, at most steps, before the sum
+// first reaches wrap; each addition rounded as stepLfo() rounds it. When from
+// and step are non-negative, each sum below wrap (1) is rounded by at most
+// 2^-54, so a real sum from + steps x step below wrap by more than that much
+// per addition (and the rounding of the sum itself) keeps every rounded sum
+// below it; otherwise the additions are made one by one.
+int stepsBeforeWrap(double from, double step, double wrap, int steps) {
+    const double slack = (steps + 1) * 0x1p-50;
+    if (from >= 0.0 && step >= 0.0 && from + steps * step < wrap - slack) return steps;
+    double x = from;
+    for (int n = 0; n < steps; ++n) {
+        x = x + step;
+        if (x >= wrap) return n;
+    }
+    return steps;
+}
 }  // namespace
 
 Lfo::Lfo() { init(); }
@@ -88,6 +104,13 @@ void Lfo::startLfo(bool isOldestHeld, double oldestPhase) {
 double Lfo::sineOfPhase(double phase) const {
     if (!(phase >= 0.0 && phase <= kPhaseWrap)) phase = std::isfinite(phase) ? phase - std::floor(phase) : 0.0;
     return tables_->sineAt(phase);
+}
+
+int Lfo::drawFreeSteps(int steps) const {
+    if (!drawsRandom()) return steps;
+    if (waveform_ == static_cast<int32_t>(LfoWaveform::SampHold))
+        return stepsBeforeWrap(phase_, phaseStep_, kPhaseWrap, steps);
+    return stepsBeforeWrap(wanderClock_, kWanderClockStep, kWanderClockWrap, steps);
 }
 
 void Lfo::stepLfo(double masterValue) {

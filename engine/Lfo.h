@@ -65,6 +65,13 @@ public:
                             waveform_ == static_cast<int32_t>(LfoWaveform::Wander));
     }
 
+    // How many of the next steps, at most steps, run without a random draw:
+    // steps when none of them draws, otherwise the number before the first
+    // that does ("Samp Hold" when its phase wraps, "Wander" when its clock
+    // wraps). Exact: the steps' additions are followed as stepLfo() makes
+    // them, unless a bound proves they stay short of the wrap.
+    int drawFreeSteps(int steps) const;
+
     // Phase advance per sample (1 / (period x sample rate)).
     void setPhaseStep(double step) { phaseStep_ = step; }
     // Fade position advance per sample (1 / (fade time x sample rate)).

@@ -175,10 +175,14 @@ int SynthEngine::takeHeldSamples(StereoOutput* out) {
     return n;
 }
 
-bool SynthEngine::canRenderStretch() const {
-    for (const Voice* v = pool.activeHead(); v != nullptr; v = v->nextActive)
-        if (v->lfos[0].drawsRandom() || v->lfos[1].drawsRandom()) return false;
-    return true;
+int SynthEngine::renderableStretch(int frames) const {
+    // A voice that falls silent within the stretch is counted as if it ran
+    // through it: the stretch may end sooner than it needs to, never later.
+    for (const Voice* v = pool.activeHead(); v != nullptr && frames > 0; v = v->nextActive) {
+        frames = v->lfos[0].drawFreeSteps(frames);
+        frames = v->lfos[1].drawFreeSteps(frames);
+    }
+    return frames;
 }
 
 void SynthEngine::renderStretch(StereoOutput* out, int frames) {

@@ -194,7 +194,9 @@ int32_t TarvexVst::takeQuietStretch(int32_t remaining) {
     const bool song = demoPlayer_.songPlaying();
     const int32_t quiet = song ? demoPlayer_.quietTicks() : e.eventQueue.quietCalls();
     if (quiet < n) n = quiet;
-    if (n < kMinStretch || !e.canRenderStretch()) return 0;
+    // It ends before the first sample in which a voice draws a random number.
+    if (n >= kMinStretch) n = e.renderableStretch(n);
+    if (n < kMinStretch) return 0;
     if (song)
         demoPlayer_.passQuietTicks(n);
     else

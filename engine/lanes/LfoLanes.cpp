@@ -10,7 +10,7 @@ namespace vortan::lanes {
 
 template <int L>
 void gatherLfo(LfoLanes<L>& lanes, int lane, const Lfo& lfo) {
-    assert(!lfo.drawsRandom());
+    assert(lfo.drawFreeSteps(1) == 1);
     lanes.output[lane] = lfo.output_;
     lanes.phase[lane] = lfo.phase_;
     lanes.phaseStep[lane] = lfo.phaseStep_;
@@ -38,6 +38,9 @@ void scatterLfo(const LfoLanes<L>& lanes, int lane, Lfo& lfo) {
     lfo.fadePosition_ = lanes.fadePosition[lane];
     lfo.fadeGain_ = lanes.fadeGain[lane];
     lfo.value_ = lanes.value[lane];
+    lfo.wanderClock_ = lanes.wanderClock[lane];
+    lfo.wanderSpeed_ = lanes.wanderSpeed[lane];
+    lfo.wanderDepth_ = lanes.wanderDepth[lane];
 }
 
 template void gatherLfo<2>(LfoLanes<2>&, int, const Lfo&);

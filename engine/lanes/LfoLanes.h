@@ -38,9 +38,9 @@ struct LfoLanes {
 };
 
 // Copies an LFO's state into a lane and back; the LFOs stay the canonical
-// state between group runs. An LFO in the lanes must not draw random numbers
-// (Lfo::drawsRandom() false): the lanes have no random generator. Defined for
-// L = 2, 4 and 8.
+// state between group runs. The lanes have no random generator: an LFO in
+// them must not draw while it runs there ("Samp Hold" and "Wander" run only
+// as many steps as Lfo::drawFreeSteps() allows). Defined for L = 2, 4 and 8.
 template <int L>
 void gatherLfo(LfoLanes<L>& lanes, int lane, const Lfo& lfo);
 template <int L>
@@ -59,12 +59,20 @@ constexpr double kSinePerCycle = 8192;
 constexpr int64_t kSine = 0;
 constexpr int64_t kSquare = 1;
 constexpr int64_t kRamp = 2;
+constexpr int64_t kSampHold = 3;
+constexpr int64_t kWander = 4;
+constexpr double kWanderClockStep = 0.00002;
+constexpr double kWanderFollow = 0.00004;
+constexpr double kWanderRetain = 0.99996;
 }  // namespace lfo_lanes
 
 // Lfo::stepLfo(masterValue) in every lane: the same operations on the same
 // values, each lane's waveform (or its master's value) taken by select.
 // masterValue: per lane, the value the LFO's master had after its step of
-// the same sample.
+// the same sample. "Samp Hold" and "Wander" take the steps without a draw
+// (the caller keeps their wraps out of the lanes): the phase advances and
+// the held value stays; the wander clock advances, speed and depth follow
+// their targets and the sine is scaled by the depth.
 template <int L>
 [[gnu::always_inline]] inline void stepLfoLanes(LfoLanes<L>& o, const LaneTables& t, typename Lane<L>::D masterValue) {
     using namespace lfo_lanes;
@@ -81,16 +89,27 @@ template <int L>
     const M sine = own & (o.waveform == kSine);
     const M square = own & (o.waveform == kSquare);
     const M ramp = own & (o.waveform == kRamp);
+    const M hold = own & (o.waveform == kSampHold);
+    const M wander = own & (o.waveform == kWander);
     const D phase = o.phase;
     const D advanced = phase + o.phaseStep;
     const D wrapped = advanced >= kPhaseWrap ? advanced - kPhaseWrap : advanced;
-    o.phase = (sine | square | ramp) ? wrapped : phase;
+    o.phase = (sine | square | ramp | hold) ? wrapped : phase;
 
     // An unknown waveform keeps the previous value.
     D w = o.follows ? masterValue : o.value;
     w = ramp ? 2.0 * phase - 1.0 : w;
     w = square ? (advanced < kSquareHalf ? zero - 1.0 : zero + 1.0) : w;
-    if (anyLane<L>(sine)) {
+    w = hold ? o.heldValue : w;
+    const bool anyWander = anyLane<L>(wander);
+    if (anyWander) {
+        o.wanderClock = wander ? o.wanderClock + kWanderClockStep : o.wanderClock;
+        o.wanderSpeed = wander ? o.wanderSpeedTarget * kWanderFollow + o.wanderSpeed * kWanderRetain : o.wanderSpeed;
+        o.wanderDepth = wander ? o.wanderDepthTarget * kWanderFollow + o.wanderDepth * kWanderRetain : o.wanderDepth;
+        const D wandered = phase + o.phaseStep * o.wanderSpeed;
+        o.phase = wander ? (wandered >= kPhaseWrap ? wandered - kPhaseWrap : wandered) : o.phase;
+    }
+    if (anyLane<L>(sine | wander)) {
         // A phase outside 0..1 (handed over by another voice, or pushed past
         // the wrap by an extreme rate) is folded back into it first.
         D x = phase;
@@ -99,7 +118,9 @@ template <int L>
             for (int k = 0; k < L; ++k)
                 if (outside[k]) x[k] = __builtin_isfinite(x[k]) ? x[k] - __builtin_floor(x[k]) : 0.0;
         }
-        w = sine ? interpolateAt<L>(t.sine, x, kSinePerCycle) : w;
+        const D sineValue = interpolateAt<L>(t.sine, x, kSinePerCycle);
+        w = sine ? sineValue : w;
+        if (anyWander) w = wander ? sineValue * o.wanderDepth : w;
     }
 
     o.value = w * o.fadeGain;

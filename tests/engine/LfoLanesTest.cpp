@@ -1,6 +1,7 @@
 // LFOs stepped in lanes against the same LFOs stepped one by one: every
 // output and every state member must have the same bits, whatever mix of
-// waveforms and modes the lanes hold.
+// waveforms and modes the lanes hold; those that draw random numbers leave
+// the lanes for the samples in which they draw.
 #include "engine/lanes/LfoLanes.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,16 @@ const LfoPlay kPlays[] = {
     {"infinite rate, sine", kSine, kNote, kInf, 0.01, 0, kSine, 0},
     {"infinite rate, square", kSquare, kNote, kInf, 0.01, 0, kSine, 0},
     {"non-number rate, ramp", kRamp, kNote, kNan, 0.01, 0, kSine, 0},
+    {"sample and hold wrapping often", kSampHold, kNote, 0.013, 0.01, 0, kSine, 0},
+    {"sample and hold from a handed-over phase", kSampHold, kFirst, 0.0021, 0.004, 0.97, kSine, 0},
+    {"sample and hold past the wrap every sample", kSampHold, kNote, 1.7, 0.01, 0, kSine, 0},
+    {"sample and hold backwards below 0", kSampHold, kFirst, -0.002, 0.01, -0.4, kSine, 0},
+    {"sample and hold from a non-number phase", kSampHold, kFirst, 0.01, 0.01, kNan, kSine, 0},
+    {"wander from its first sample", kWander, kNote, 0.003, 0.002, 0, kSine, 0},
+    {"wander near its clock's wrap", kWander, kNote, 0.01, 0.01, 0, kWander, 49000},
+    {"wander from a phase beyond 1", kWander, kFirst, 0.003, 0.01, 5.25, kWander, 200},
+    {"wander from a non-number phase", kWander, kFirst, 0.003, 0.01, kNan, kWander, 200},
+    {"wander at an infinite rate", kWander, kNote, kInf, 0.01, 0, kWander, 200},
 };
 // clang-format on
 constexpr int kPlayCount = sizeof kPlays / sizeof kPlays[0];
@@ -95,46 +106,70 @@ protected:
         return lfo;
     }
 
+    // Lane k plays plays[k]. The lanes run as the engine runs them: in
+    // stretches that end before the first sample in which one of them would
+    // draw a random number; that sample is stepped one by one on the lanes'
+    // own LFOs, whose generator replays the draws of the LFOs stepped alone.
+    // After every sample each lane, scattered into its LFO, must hold the
+    // bits of that LFO stepped alone.
+    void compare(const std::vector<LfoPlay>& plays, int samples) {
+        std::vector<Lfo> alone;
+        for (const LfoPlay& play : plays) alone.push_back(started(play));
+        Random replay = random;
+        std::vector<Lfo> own = alone;
+        for (Lfo& lfo : own) lfo.wire(&tables, &replay, &master);
+        const LaneTables t = laneTables(tables);
+        const auto check = [&](int k, int n, const Lfo& lfo) {
+            return sameState(lfo, alone[k]) ? ::testing::AssertionSuccess()
+                                            : ::testing::AssertionFailure()
+                                                  << plays[k].name << ", lane " << k << ", sample " << n;
+        };
+
+        for (int n = 0; n < samples;) {
+            int stretch = samples - n;
+            for (const Lfo& lfo : own) stretch = lfo.drawFreeSteps(stretch);
+            LfoLanes<L> lanes;
+            if (stretch > 0)
+                for (int k = 0; k < L; ++k) gatherLfo<L>(lanes, k, own[k]);
+            for (int s = 0; s < stretch; ++s, ++n) {
+                double masterValue[L];
+                for (int k = 0; k < L; ++k) {
+                    masterValue[k] = masterAt(k, n);
+                    alone[k].stepLfo(masterValue[k]);
+                }
+                stepLanes(lanes, t, masterValue);
+                for (int k = 0; k < L; ++k) {
+                    Lfo lfo = own[k];
+                    scatterLfo<L>(lanes, k, lfo);
+                    ASSERT_TRUE(check(k, n, lfo)) << " in a stretch";
+                }
+            }
+            for (int k = 0; k < L && stretch > 0; ++k) scatterLfo<L>(lanes, k, own[k]);
+            if (n == samples) break;
+            for (int k = 0; k < L; ++k) {
+                alone[k].stepLfo(masterAt(k, n));
+                own[k].stepLfo(masterAt(k, n));
+                ASSERT_TRUE(check(k, n, own[k])) << " one by one";
+            }
+            ++n;
+        }
+    }
+
     // Lane k plays kPlays[(k + first) % kPlayCount].
     void compare(int first, int samples) {
-        std::vector<Lfo> scalar;
-        for (int k = 0; k < L; ++k) scalar.push_back(started(kPlays[(k + first) % kPlayCount]));
-        const std::vector<Lfo> before = scalar;
-        LfoLanes<L> lanes;
-        for (int k = 0; k < L; ++k) gatherLfo<L>(lanes, k, scalar[k]);
-        const LaneTables t = laneTables(tables);
+        std::vector<LfoPlay> plays;
+        for (int k = 0; k < L; ++k) plays.push_back(kPlays[(k + first) % kPlayCount]);
+        compare(plays, samples);
+    }
 
-        for (int n = 0; n < samples; ++n) {
-            double masterValue[L];
-            for (int k = 0; k < L; ++k) {
-                masterValue[k] = masterAt(k, n);
-                scalar[k].stepLfo(masterValue[k]);
-            }
-            stepLanes(lanes, t, masterValue);
-            LfoLanes<L> expected;
-            for (int k = 0; k < L; ++k) {
-                gatherLfo<L>(expected, k, scalar[k]);
-                ASSERT_TRUE(sameBits(lanes.output[k], scalar[k].output()))
-                    << kPlays[(k + first) % kPlayCount].name << ", lane " << k << ", sample " << n;
-                ASSERT_TRUE(sameBits(lanes.value[k], scalar[k].value()))
-                    << kPlays[(k + first) % kPlayCount].name << ", lane " << k << ", sample " << n;
-            }
-            ASSERT_TRUE(sameBits(lanes, expected)) << "state after sample " << n;
-        }
-
-        // Scattered into the LFOs as they were before the run, the state
-        // steps on exactly as that of the LFOs that never left.
-        for (int k = 0; k < L; ++k) {
-            Lfo back = before[k];
-            scatterLfo<L>(lanes, k, back);
-            for (int n = 0; n < 200; ++n) {
-                back.stepLfo(masterAt(k, samples + n));
-                scalar[k].stepLfo(masterAt(k, samples + n));
-                ASSERT_TRUE(sameBits(back.output(), scalar[k].output())) << "lane " << k << ", " << n;
-                ASSERT_TRUE(sameBits(back.phase(), scalar[k].phase())) << "lane " << k << ", " << n;
-                ASSERT_TRUE(sameBits(back.fadeGain(), scalar[k].fadeGain())) << "lane " << k << ", " << n;
-            }
-        }
+    static bool sameState(const Lfo& a, const Lfo& b) {
+        return sameBits(a.output(), b.output()) && sameBits(a.value(), b.value()) &&
+               sameBits(a.phase(), b.phase()) && sameBits(a.fadePosition(), b.fadePosition()) &&
+               sameBits(a.fadeGain(), b.fadeGain()) && sameBits(a.heldValue(), b.heldValue()) &&
+               sameBits(a.wanderClock(), b.wanderClock()) &&
+               sameBits(a.wanderSpeedTarget(), b.wanderSpeedTarget()) &&
+               sameBits(a.wanderDepthTarget(), b.wanderDepthTarget()) &&
+               sameBits(a.wanderSpeed(), b.wanderSpeed()) && sameBits(a.wanderDepth(), b.wanderDepth());
     }
 
     static EngineTables tables;
@@ -161,26 +196,14 @@ TYPED_TEST(LfoLanesTest, StepsLanesOfOneWaveformAsTheScalarLfo) {
     constexpr int L = TestFixture::L;
     for (const LfoPlay& play : kPlays) {
         SCOPED_TRACE(play.name);
-        std::vector<Lfo> scalar;
-        LfoLanes<L> lanes;
+        std::vector<LfoPlay> plays;
         for (int k = 0; k < L; ++k) {
             LfoPlay lane = play;
             lane.phaseStep = play.phaseStep * (1 + 0.1 * k);
-            scalar.push_back(this->started(lane));
-            gatherLfo<L>(lanes, k, scalar[k]);
+            plays.push_back(lane);
         }
-        const LaneTables t = laneTables(this->tables);
-        for (int n = 0; n < 2500; ++n) {
-            double masterValue[L];
-            for (int k = 0; k < L; ++k) {
-                masterValue[k] = masterAt(k, n);
-                scalar[k].stepLfo(masterValue[k]);
-            }
-            stepLanes(lanes, t, masterValue);
-            LfoLanes<L> expected;
-            for (int k = 0; k < L; ++k) gatherLfo<L>(expected, k, scalar[k]);
-            ASSERT_TRUE(sameBits(lanes, expected)) << "state after sample " << n;
-        }
+        this->compare(plays, 2500);
+        if (this->HasFatalFailure()) return;
     }
 }
 

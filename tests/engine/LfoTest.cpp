@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -323,6 +324,72 @@ TEST_F(LfoTest, SineReadsStayInsideTheTableForAnyPhase) {
     for (int n = 0; n < 1000; ++n) {
         lfo.stepLfo();
         ASSERT_LE(std::fabs(lfo.value()), 1.0) << "sample " << n;
+    }
+}
+
+// The steps a copy of lfo takes, at most steps, before its first draw: the
+// copy steps with a generator of its own, watched for a change.
+int stepsBeforeFirstDraw(const Lfo& lfo, const Lfo* master, int steps) {
+    Random generator;
+    Lfo copy = lfo;
+    copy.wire(&sharedTables(), &generator, master);
+    for (int n = 0; n < steps; ++n) {
+        const Random before = generator;
+        copy.stepLfo();
+        if (std::memcmp(&before, &generator, sizeof generator) != 0) return n;
+    }
+    return steps;
+}
+
+// drawFreeSteps() must name exactly the steps before the first draw, for
+// every state along the way: right after a draw, just before the next, and
+// where the rounding of the repeated additions decides whether a sum reaches
+// the wrap.
+TEST_F(LfoTest, DrawFreeStepsEndJustBeforeTheFirstDraw) {
+    constexpr double kBelowOne = 1.0 - 0x1p-53;  // the largest double below 1
+    struct Case {
+        const char* name;
+        LfoWaveform waveform;
+        LfoMode mode;
+        double phaseStep;
+        double startPhase;  // handed over through "Sync. To First"
+        int warmUp;         // steps before the checked ones
+    } cases[] = {
+        {"sample and hold, steps adding up exactly", LfoWaveform::SampHold, LfoMode::SyncToNote, kStep, 0, 0},
+        {"sample and hold, steps of 0.1 that round", LfoWaveform::SampHold, LfoMode::SyncToFirst, 0.1, 0.3, 0},
+        {"sample and hold, a slow rate", LfoWaveform::SampHold, LfoMode::SyncToFirst, 0.00123, 0.95, 0},
+        {"sample and hold, a step rounded away below 1", LfoWaveform::SampHold, LfoMode::SyncToFirst, 1e-17,
+         kBelowOne, 0},
+        {"sample and hold, a step rounded up to 1", LfoWaveform::SampHold, LfoMode::SyncToFirst, 0x1p-54, kBelowOne,
+         0},
+        {"sample and hold past the wrap every sample", LfoWaveform::SampHold, LfoMode::SyncToNote, 1.7, 0, 0},
+        {"sample and hold backwards from beyond 1", LfoWaveform::SampHold, LfoMode::SyncToFirst, -0.002, 5.25, 0},
+        {"sample and hold backwards below 0", LfoWaveform::SampHold, LfoMode::SyncToFirst, -0.002, -0.4, 0},
+        {"sample and hold from a non-number phase", LfoWaveform::SampHold, LfoMode::SyncToFirst, 0.01, kNaN, 0},
+        {"sample and hold at an infinite rate", LfoWaveform::SampHold, LfoMode::SyncToNote, kInfinity, 0, 0},
+        {"sample and hold at a non-number rate", LfoWaveform::SampHold, LfoMode::SyncToNote, kNaN, 0, 0},
+        {"sample and hold following its master", LfoWaveform::SampHold, LfoMode::Master, 0.3, 0, 0},
+        {"wander from its first sample", LfoWaveform::Wander, LfoMode::SyncToNote, kStep, 0, 0},
+        {"wander near its clock's wrap", LfoWaveform::Wander, LfoMode::SyncToNote, kStep, 0, 49900},
+        {"wander following its master", LfoWaveform::Wander, LfoMode::Master, kStep, 0, 0},
+        {"sine", LfoWaveform::Sine, LfoMode::SyncToNote, 0.3, 0, 0},
+    };
+    Lfo master;
+    prepare(master, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(lfo, &master);
+        lfo.setPhaseStep(c.phaseStep);
+        lfo.setWaveform(number(c.waveform));
+        lfo.setMode(number(c.mode));
+        lfo.startLfo(false, c.startPhase);
+        steps(lfo, c.warmUp);
+        for (int n = 0; n < 300; ++n) {
+            for (int frames : {0, 1, 2, 17, 64})
+                ASSERT_EQ(lfo.drawFreeSteps(frames), stepsBeforeFirstDraw(lfo, &master, frames))
+                    << frames << " frames after " << n << " samples";
+            lfo.stepLfo();
+        }
     }
 }
 
