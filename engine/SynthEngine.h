@@ -83,10 +83,11 @@ public:
     // The longest stretch renderStretch() takes.
     static constexpr int kMaxStretch = 64;
     // The longest stretch, at most frames samples, that renderStretch() may
-    // run now: one in which no active voice's LFO draws a random number, so
-    // the order in which voices are stepped cannot change a draw (the master
-    // LFOs, stepped first through the stretch, then draw in the order the
-    // per-sample loop draws). 0 when a voice draws in the next sample.
+    // run now: one in which no active voice's LFO draws a random number. The
+    // voice groups have no generator, and the order in which voices are
+    // stepped cannot change a draw (the master LFOs, stepped first through
+    // the stretch, then draw in the order the per-sample loop draws). 0 when
+    // a voice draws in the next sample.
     int renderableStretch(int frames) const;
     // frames (1..kMaxStretch) samples of keyboard.updateKeyboard() followed
     // by renderSample(), for a stretch in which nothing else happens (no

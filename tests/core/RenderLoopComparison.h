@@ -87,6 +87,12 @@ public:
         for (auto& p : plugins_) answer = p->vendorSpecific(kUniqueId, request, nullptr, 0);
         return answer;
     }
+    // The host's seed request, taken at the start of the next block.
+    void requestSeed(uint64_t seed) {
+        for (auto& p : plugins_) p->vendorSpecific(kUniqueId, kVendorSeedRandom, &seed, 0);
+    }
+    // The stretch the last stretch loop's engine could take now, at most frames.
+    int renderableStretch(int frames) const { return plugins_.back()->engine().renderableStretch(frames); }
 
     // Renders a block through all; false (with a failure naming the lane
     // width and the first differing sample) when one differs from the

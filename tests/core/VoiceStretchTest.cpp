@@ -23,8 +23,10 @@ constexpr bool kUnderSanitizer =
 // Programs whose sound takes every path of the voice: program 0, an LFO that
 // follows its master LFO (1), the phazor and mangler (35), sixteen slots (49),
 // the long chorus (109), and LFOs that draw random numbers, "Samp Hold" (7)
-// and "Wander" (36), which keep the voices sample by sample.
+// and "Wander" (36), whose stretches end before each draw.
 const int kPrograms[] = {0, 1, 7, 35, 36, 49, 109};
+// Every factory program with an LFO that draws random numbers.
+const int kRandomPrograms[] = {5, 7, 20, 33, 36, 56, 58, 65, 70, 82, 100, 103, 112};
 
 // Block sizes and rates on the programs above; every factory program and
 // 192 kHz only in the release build (the long sweep), a few under a sanitizer.
@@ -36,6 +38,8 @@ std::vector<Setting> phraseSettings() {
     for (float rate : {48000.0f, 96000.0f, 192000.0f})
         if (!kUnderSanitizer || rate != 192000.0f) settings.push_back({0, rate, 333});
     settings.push_back({109, 96000.0f, 64});
+    for (int program : kRandomPrograms)
+        if (!kUnderSanitizer || program == 5) settings.push_back({program, 44100.0f, 61});
     // Pans beyond the hard left and right, which add the voice to one side only.
     settings.push_back({72, 48000.0f, 333});
     if (!kUnderSanitizer)
@@ -106,6 +110,54 @@ TEST(VoiceStretches, StaggeredVoicesFallingSilentMatch) {
             if (b > kKeys && twins.activeVoices() == 0) break;
         }
         EXPECT_EQ(twins.activeVoices(), 0) << "the voices should have fallen silent";
+    }
+}
+
+// Voice LFOs on "Samp Hold" at the fastest speed (a draw every 441 samples
+// per voice) from a random phase, so the voices draw in an order other than
+// the list's, and on "Wander" (a draw on each voice's first sample, and every
+// 50000 samples); eight notes started at staggered frames. The draws fall
+// everywhere in the stretches, which must end just before each, and the
+// sample after a stretch may draw at once. Seeded through the host's request.
+TEST(VoiceStretches, LfosDrawingRandomNumbersMatch) {
+    constexpr uint64_t kHostSeed = 977;
+    constexpr int32_t kBlock = 61;
+    constexpr int kBlocks = 1400;  // 1.9 s: past each voice's second wander draw
+    constexpr float kFastest = 1.0f;
+    constexpr float kSampHold = 0.7f;
+    constexpr float kWander = 1.0f;
+    constexpr float kSyncToNote = 0.6f;
+    constexpr float kRandomPhase = 1.0f;
+    for (int program : {0, 7}) {
+        SCOPED_TRACE("program " + std::to_string(program));
+        TwinPlugins twins(program, 44100.0f);
+        twins.setParameter(Param::Lfo1Waveform, kSampHold);
+        twins.setParameter(Param::Lfo1Mode, kRandomPhase);
+        twins.setParameter(Param::Lfo1Speed, kFastest);
+        twins.setParameter(Param::Lfo2Waveform, kWander);
+        twins.setParameter(Param::Lfo2Mode, kSyncToNote);
+        twins.requestSeed(kHostSeed);
+        ASSERT_TRUE(twins.renderAndCompare(4096, 0));  // the reset block, then the knobs' glides
+        // Where the next stretch would end, seen at each block end: at once
+        // (a draw in the next sample), before a full stretch, or not at all.
+        int drawNext = 0;
+        int cut = 0;
+        int full = 0;
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b < 8) twins.send({vst::midiEvent((b * 23) % kBlock, midi::kNoteOn, 40 + 5 * b, 100)});
+            ASSERT_TRUE(twins.renderAndCompare(kBlock, 4096 + static_cast<int64_t>(b) * kBlock));
+            const int stretch = twins.renderableStretch(SynthEngine::kMaxStretch);
+            if (stretch == 0)
+                ++drawNext;
+            else if (stretch < SynthEngine::kMaxStretch)
+                ++cut;
+            else
+                ++full;
+        }
+        EXPECT_EQ(twins.activeVoices(), 8);
+        EXPECT_GT(drawNext, 0);
+        EXPECT_GT(cut, 0);
+        EXPECT_GT(full, 0);
     }
 }
 
