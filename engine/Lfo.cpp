@@ -4,37 +4,14 @@
 #include <cmath>
 
 #include "engine/EngineTables.h"
+#include "engine/LfoShape.h"
 #include "engine/Random.h"
 
 namespace vortan {
 
 namespace {
-constexpr double kPhaseWrap = 1.0;
-constexpr double kSquareHalf = 0.5;
+using namespace lfo_shape;
 
-// Fade: silent for the first 30 % of the fade time, then a linear rise over
-// the remaining 70 %. Both shares are single-precision constants.
-constexpr double kFadeSilentShare = static_cast<double>(0.3f);
-constexpr double kFadeRiseShare = static_cast<double>(0.7f);
-constexpr double kFadeFull = 1.0;
-
-// Output smoother, time constant 500 samples; single-precision constants.
-constexpr double kSmoothNew = static_cast<double>(0.002f);
-constexpr double kSmoothKeep = static_cast<double>(0.998f);
-
-constexpr double kHoldLow = -1.0;
-constexpr double kHoldHigh = 1.0;
-
-// "Wander": new targets every 50000 samples, followed with a time constant of
-// 25000 samples.
-constexpr double kWanderClockStep = 0.00002;
-constexpr double kWanderClockWrap = 1.0;
-constexpr double kWanderSpeedLow = 0.71;
-constexpr double kWanderSpeedHigh = 1.44;
-constexpr double kWanderDepthLow = 0.2;
-constexpr double kWanderDepthHigh = 1.0;
-constexpr double kWanderFollow = 0.00004;
-constexpr double kWanderRetain = 0.99996;
 // The number of additions of step to from, at most steps, before the sum
 // first reaches wrap; each addition rounded as stepLfo() rounds it. When from
 // and step are non-negative, each sum below wrap (1) is rounded by at most

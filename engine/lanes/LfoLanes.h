@@ -2,6 +2,7 @@
 // per-sample step done in every lane at once.
 #pragma once
 
+#include "engine/LfoShape.h"
 #include "engine/lanes/LaneReads.h"
 #include "engine/lanes/Lanes.h"
 
@@ -47,13 +48,7 @@ template <int L>
 void scatterLfo(const LfoLanes<L>& lanes, int lane, Lfo& lfo);
 
 namespace lfo_lanes {
-constexpr double kPhaseWrap = 1.0;
-constexpr double kSquareHalf = 0.5;
-constexpr double kFadeSilentShare = static_cast<double>(0.3f);
-constexpr double kFadeRiseShare = static_cast<double>(0.7f);
-constexpr double kFadeFull = 1.0;
-constexpr double kSmoothNew = static_cast<double>(0.002f);
-constexpr double kSmoothKeep = static_cast<double>(0.998f);
+using namespace lfo_shape;
 constexpr double kSinePerCycle = 8192;
 // The waveform numbers the lanes run; any other holds the previous value.
 constexpr int64_t kSine = 0;
@@ -61,9 +56,6 @@ constexpr int64_t kSquare = 1;
 constexpr int64_t kRamp = 2;
 constexpr int64_t kSampHold = 3;
 constexpr int64_t kWander = 4;
-constexpr double kWanderClockStep = 0.00002;
-constexpr double kWanderFollow = 0.00004;
-constexpr double kWanderRetain = 0.99996;
 }  // namespace lfo_lanes
 
 // Lfo::stepLfo(masterValue) in every lane: the same operations on the same
