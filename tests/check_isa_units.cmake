@@ -3,7 +3,9 @@
 # for the whole library and then run on a CPU without those instructions. No
 # fused multiply-add may appear in them either: it rounds once where the
 # scalar code rounds twice.
-# Arguments: -DOBJECTS=a.o|b.o -DNM=nm -DOBJDUMP=objdump
+# Arguments: -DOBJECTS=a.o|b.o -DNM=nm -DOBJDUMP=objdump, and -DKERNELS=regex
+# for units that may define only the functions whose names match it (without
+# it, any function of their own that is not weak is allowed: test units).
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(failures "")
 foreach(object IN LISTS objects)
@@ -18,7 +20,7 @@ foreach(object IN LISTS objects)
       set(name "${CMAKE_MATCH_2}")
       if(type MATCHES "^[WwVvu]$")
         string(APPEND failures "${object}: weak symbol ${name}\n")
-      elseif(type MATCHES "^[A-Z]$" AND NOT name MATCHES "^int vortan::lanes::runGroupKernel<")
+      elseif(DEFINED KERNELS AND type MATCHES "^[A-Z]$" AND NOT name MATCHES "${KERNELS}")
         string(APPEND failures "${object}: defines ${name}\n")
       endif()
     endif()
@@ -34,3 +36,5 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
+list(LENGTH objects count)
+message(STATUS "${count} units checked")
