@@ -24,7 +24,9 @@ int feedbackIndex(double control) {
 
 void Phazor::setSampleRate(double sampleRate) {
     sampleRate_ = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
-    lastTargetPitch_ = kNotDerived;  // the delay target depends on the rate
+    // The delay target depends on the rate: derive it again.
+    lastTargetPitch_ = kNotDerived;
+    targetCents_ = kNoCents;
 }
 
 void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
@@ -44,7 +46,10 @@ void Phazor::stepPhazor(double input, double pitch, double feedbackControl) {
         if (pitch_ != lastTargetPitch_) {
             const int cents = EngineTables::clampCents(
                 static_cast<int64_t>(kCentsPerSemitone * pitch_ + kCentTruncationGuard));
-            target_ = t.ratioDown[cents] * sampleRate_ * kKeyZeroPeriod;
+            if (cents != targetCents_) {
+                target_ = t.ratioDown[cents] * sampleRate_ * kKeyZeroPeriod;
+                targetCents_ = cents;
+            }
             lastTargetPitch_ = pitch_;
         }
         const double target = target_;

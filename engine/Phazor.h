@@ -110,6 +110,11 @@ private:
     bool feedbackDerived_ = false;
     static constexpr double kNotDerived = std::numeric_limits<double>::quiet_NaN();
     double lastTargetPitch_ = kNotDerived;
+    // The whole-cent index the delay target was derived from; the target
+    // depends on nothing else but the rate, so a pitch moving within a cent
+    // keeps it. kNoCents matches no index.
+    static constexpr int32_t kNoCents = -1;
+    int32_t targetCents_ = kNoCents;
     double target_ = 0;
     double output_ = 0;
     int32_t writeIndex_ = 0;

@@ -38,7 +38,9 @@ void VortanOscillator::wire(const EngineTables* tables, bool withFormant) {
 
 void VortanOscillator::setSampleRate(double sampleRate) {
     sampleRate_ = sampleRate >= kMinSampleRate ? sampleRate : kMinSampleRate;
-    lastPitch_ = kNotDerived;  // the steps depend on the rate: derive them again
+    // The steps depend on the rate: derive them again.
+    lastPitch_ = kNotDerived;
+    pitchCents_ = kNoCents;
 }
 
 void VortanOscillator::restart() {
@@ -53,16 +55,22 @@ void VortanOscillator::stepVortan(double pitch, double spectrumPitch, double for
         lastPitch_ = pitch;
         lastSpectrumPitch_ = spectrumPitch;
         lastFormantPitch_ = formantPitch;
+        // The spectrum and formant pitches are limited against the pitch
+        // after its own limit.
         const double p = limit(pitch, 0, kMaxPitch);
-        phaseStep_ = t.ratioUp[centIndex(p)] * kKeyZeroFrequency / sampleRate_;
-
-        const double s = limit(spectrumPitch, p, kMaxSpectrumPitch);
-        spectrumRatio_ = t.ratioUp[centIndex(s - p)];
-        grainStep_ = phaseStep_ * spectrumRatio_;
-
-        const double f = limit(formantPitch, p, kMaxSpectrumPitch);
-        formantRatio_ = t.ratioUp[centIndex(f - p)];
-        formantStep_ = phaseStep_ * formantRatio_;
+        const int pitchCents = centIndex(p);
+        const int spectrumCents = centIndex(limit(spectrumPitch, p, kMaxSpectrumPitch) - p);
+        const int formantCents = centIndex(limit(formantPitch, p, kMaxSpectrumPitch) - p);
+        if (pitchCents != pitchCents_ || spectrumCents != spectrumCents_ || formantCents != formantCents_) {
+            pitchCents_ = pitchCents;
+            spectrumCents_ = spectrumCents;
+            formantCents_ = formantCents;
+            phaseStep_ = t.ratioUp[pitchCents] * kKeyZeroFrequency / sampleRate_;
+            spectrumRatio_ = t.ratioUp[spectrumCents];
+            grainStep_ = phaseStep_ * spectrumRatio_;
+            formantRatio_ = t.ratioUp[formantCents];
+            formantStep_ = phaseStep_ * formantRatio_;
+        }
     }
 
     phase_ += phaseStep_;

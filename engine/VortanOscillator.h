@@ -2,6 +2,7 @@
 // period of the pitch, and (in the first oscillator of a voice) a formant output.
 #pragma once
 
+#include <cstdint>
 #include <limits>
 
 #include "engine/EngineTables.h"
@@ -79,13 +80,21 @@ private:
     double formantOutput_ = 0;
     double phase_ = 0;
     double phaseStep_ = 0.01;
-    // The three pitches the steps were last derived from; held notes keep
-    // them, so the table reads and the division are skipped (NaN never
-    // compares equal and is always derived afresh).
+    // The three pitches of the last step; held notes keep them, so even the
+    // cent indexes are skipped (NaN never compares equal and is always looked
+    // at afresh).
     static constexpr double kNotDerived = std::numeric_limits<double>::quiet_NaN();
     double lastPitch_ = kNotDerived;
     double lastSpectrumPitch_ = kNotDerived;
     double lastFormantPitch_ = kNotDerived;
+    // The whole-cent indexes the steps and ratios were derived from: the pitch
+    // and the spectrum and formant intervals above it. They are all the
+    // derived values depend on (with the rate), so a pitch moving within a
+    // cent skips the table reads and the division. kNoCents matches no index.
+    static constexpr int32_t kNoCents = -1;
+    int32_t pitchCents_ = kNoCents;
+    int32_t spectrumCents_ = kNoCents;
+    int32_t formantCents_ = kNoCents;
     double grainPhase_ = 0.5;  // stops at 1 when the grain is over
     double grainStep_ = 0;
     double spectrumRatio_ = 0;  // spectrum frequency / pitch frequency, >= 1

@@ -87,6 +87,16 @@ template <int L>
     return last < low ? last : low;
 }
 
+// The whole cents of centEntries() in each lane, still as doubles: the index
+// each lane's table read truncates to, and what the kernels compare to tell
+// whether a moved pitch still reads the same entry.
+template <int L>
+[[gnu::always_inline]] inline typename Lane<L>::D centIndexes(typename Lane<L>::D semitones, int entries) {
+    using D = typename Lane<L>::D;
+    using I = typename Lane<L>::I;
+    return __builtin_convertvector(__builtin_convertvector(centEntries<L>(semitones, entries), I), D);
+}
+
 // Whether any lane of a comparison mask is set.
 template <int L>
 [[gnu::always_inline]] inline bool anyLane(typename Lane<L>::M m) {

@@ -15,6 +15,9 @@ void gatherOscillator(OscillatorLanes<L>& lanes, int lane, const VortanOscillato
     lanes.lastPitch[lane] = o.lastPitch_;
     lanes.lastSpectrumPitch[lane] = o.lastSpectrumPitch_;
     lanes.lastFormantPitch[lane] = o.lastFormantPitch_;
+    lanes.pitchCents[lane] = o.pitchCents_;
+    lanes.spectrumCents[lane] = o.spectrumCents_;
+    lanes.formantCents[lane] = o.formantCents_;
     lanes.grainPhase[lane] = o.grainPhase_;
     lanes.grainStep[lane] = o.grainStep_;
     lanes.spectrumRatio[lane] = o.spectrumRatio_;
@@ -33,6 +36,9 @@ void scatterOscillator(const OscillatorLanes<L>& lanes, int lane, VortanOscillat
     o.lastPitch_ = lanes.lastPitch[lane];
     o.lastSpectrumPitch_ = lanes.lastSpectrumPitch[lane];
     o.lastFormantPitch_ = lanes.lastFormantPitch[lane];
+    o.pitchCents_ = static_cast<int32_t>(lanes.pitchCents[lane]);
+    o.spectrumCents_ = static_cast<int32_t>(lanes.spectrumCents[lane]);
+    o.formantCents_ = static_cast<int32_t>(lanes.formantCents[lane]);
     o.grainPhase_ = lanes.grainPhase[lane];
     o.grainStep_ = lanes.grainStep[lane];
     o.spectrumRatio_ = lanes.spectrumRatio[lane];

@@ -25,6 +25,10 @@ struct OscillatorLanes {
     D lastPitch{};
     D lastSpectrumPitch{};
     D lastFormantPitch{};
+    // The cent indexes as whole numbers; -1 (no index) until derived.
+    D pitchCents = D{} - 1.0;
+    D spectrumCents = D{} - 1.0;
+    D formantCents = D{} - 1.0;
     D grainPhase{};
     D grainStep{};
     D spectrumRatio{};
@@ -65,21 +69,33 @@ template <int L>
     if (anyLane<L>(changed)) {
         const D zero = D{} + 0.0;
         const D p = limitLanes<L>(pitch, zero, zero + kMaxPitch);
-        const D phaseStep =
-            tableAtEntries<L>(t.ratioUp, centEntries<L>(p, kRatioSize)) * kKeyZeroFrequency / o.sampleRate;
-        const D s = limitLanes<L>(spectrumPitch, p, zero + kMaxSpectrumPitch);
-        const D spectrumRatio = tableAtEntries<L>(t.ratioUp, centEntries<L>(s - p, kRatioSize));
-        const D f = limitLanes<L>(formantPitch, p, zero + kMaxSpectrumPitch);
-        const D formantRatio = tableAtEntries<L>(t.ratioUp, centEntries<L>(f - p, kRatioSize));
+        const D pitchCents = centIndexes<L>(p, kRatioSize);
+        const D spectrumCents =
+            centIndexes<L>(limitLanes<L>(spectrumPitch, p, zero + kMaxSpectrumPitch) - p, kRatioSize);
+        const D formantCents =
+            centIndexes<L>(limitLanes<L>(formantPitch, p, zero + kMaxSpectrumPitch) - p, kRatioSize);
         const bool all = allLanes<L>(changed);
         takeChanged<L>(o.lastPitch, changed, all, pitch);
         takeChanged<L>(o.lastSpectrumPitch, changed, all, spectrumPitch);
         takeChanged<L>(o.lastFormantPitch, changed, all, formantPitch);
-        takeChanged<L>(o.phaseStep, changed, all, phaseStep);
-        takeChanged<L>(o.spectrumRatio, changed, all, spectrumRatio);
-        takeChanged<L>(o.grainStep, changed, all, phaseStep * spectrumRatio);
-        takeChanged<L>(o.formantRatio, changed, all, formantRatio);
-        takeChanged<L>(o.formantStep, changed, all, phaseStep * formantRatio);
+        // Only the lanes whose pitch crossed into another cent (or whose
+        // intervals did) read the tables again.
+        const M derive = changed & ((pitchCents != o.pitchCents) | (spectrumCents != o.spectrumCents) |
+                                    (formantCents != o.formantCents));
+        if (anyLane<L>(derive)) {
+            const D phaseStep = tableAtEntries<L>(t.ratioUp, pitchCents) * kKeyZeroFrequency / o.sampleRate;
+            const D spectrumRatio = tableAtEntries<L>(t.ratioUp, spectrumCents);
+            const D formantRatio = tableAtEntries<L>(t.ratioUp, formantCents);
+            const bool allDerive = allLanes<L>(derive);
+            takeChanged<L>(o.pitchCents, derive, allDerive, pitchCents);
+            takeChanged<L>(o.spectrumCents, derive, allDerive, spectrumCents);
+            takeChanged<L>(o.formantCents, derive, allDerive, formantCents);
+            takeChanged<L>(o.phaseStep, derive, allDerive, phaseStep);
+            takeChanged<L>(o.spectrumRatio, derive, allDerive, spectrumRatio);
+            takeChanged<L>(o.grainStep, derive, allDerive, phaseStep * spectrumRatio);
+            takeChanged<L>(o.formantRatio, derive, allDerive, formantRatio);
+            takeChanged<L>(o.formantStep, derive, allDerive, phaseStep * formantRatio);
+        }
     }
 
     const D advanced = o.phase + o.phaseStep;

@@ -20,6 +20,7 @@ void gatherPhazor(PhazorLanes<L>& lanes, int lane, const Phazor& p) {
     lanes.lastFeedbackControl[lane] = p.lastFeedbackControl_;
     lanes.feedbackDerived[lane] = p.feedbackDerived_ ? -1 : 0;
     lanes.lastTargetPitch[lane] = p.lastTargetPitch_;
+    lanes.targetCents[lane] = p.targetCents_;
     lanes.target[lane] = p.target_;
     lanes.delay[lane] = p.delay_;
     lanes.slewLimit[lane] = p.slewLimit_;
@@ -38,6 +39,7 @@ void scatterPhazor(const PhazorLanes<L>& lanes, int lane, Phazor& p) {
     p.lastFeedbackControl_ = lanes.lastFeedbackControl[lane];
     p.feedbackDerived_ = lanes.feedbackDerived[lane] != 0;
     p.lastTargetPitch_ = lanes.lastTargetPitch[lane];
+    p.targetCents_ = static_cast<int32_t>(lanes.targetCents[lane]);
     p.target_ = lanes.target[lane];
     p.delay_ = lanes.delay[lane];
     p.slewLimit_ = lanes.slewLimit[lane];

@@ -26,6 +26,7 @@ struct PhazorLanes {
     D lastFeedbackControl{};
     M feedbackDerived{};
     D lastTargetPitch{};
+    D targetCents = D{} - 1.0;  // as a whole number; -1 (no index) until derived
     D target{};
     D delay{};
     D slewLimit{};
@@ -86,11 +87,16 @@ template <int L>
     const M below = ~(o.pitch >= 0);
     const M targetChanged = ~below & (o.pitch != o.lastTargetPitch);
     if (anyLane<L>(targetChanged)) {
-        const D period = tableAtEntries<L>(t.ratioDown, centEntries<L>(below ? zero : o.pitch, kRatioSize)) *
-                         o.sampleRate * kKeyZeroPeriod;
-        const bool all = allLanes<L>(targetChanged);
-        takeChanged<L>(o.target, targetChanged, all, period);
-        takeChanged<L>(o.lastTargetPitch, targetChanged, all, o.pitch);
+        // Only the lanes whose pitch crossed into another cent read the table again.
+        const D cents = centIndexes<L>(below ? zero : o.pitch, kRatioSize);
+        const M derive = targetChanged & (cents != o.targetCents);
+        if (anyLane<L>(derive)) {
+            const D period = tableAtEntries<L>(t.ratioDown, cents) * o.sampleRate * kKeyZeroPeriod;
+            const bool allDerive = allLanes<L>(derive);
+            takeChanged<L>(o.target, derive, allDerive, period);
+            takeChanged<L>(o.targetCents, derive, allDerive, cents);
+        }
+        takeChanged<L>(o.lastTargetPitch, targetChanged, allLanes<L>(targetChanged), o.pitch);
     }
     const D low = o.delay - o.slewLimit;
     const D high = o.delay + o.slewLimit;

@@ -24,6 +24,9 @@ struct Pitches {
     double formantPitch;
 };
 
+// 0 up to 400 and back down, over 800 samples.
+double triangle(int n) { return n % 800 < 400 ? n % 400 : 400 - n % 400; }
+
 // What a lane plays, sample by sample (pitches x100 as the voice passes them).
 struct LanePlay {
     const char* name;
@@ -48,6 +51,17 @@ const LanePlay kPlays[] = {
     // The grain lasts almost the whole period; its end falls on the wrap.
     {"spectrum a cent above the pitch", 44100, true, [](int) { return Pitches{45, 45.01, 45.02}; }},
     {"fractions of a cent", 44100, true, [](int n) { return Pitches{100 * (0.29 + (n / 64) * 0.01), 62.009, 70.5}; }},
+    // A vibrato of less than a cent, the three pitches moving together.
+    {"vibrato within a cent", 44100, true, [](int n) {
+         const double v = 0.00002 * (n % 400);
+         return Pitches{60.001 + v, 72.002 + v, 84.003 + v};
+     }},
+    // A pitch crossing a cent every 14 samples or so, the spectrum held (so
+    // its interval crosses too) and the formant moving twice as far.
+    {"vibrato across cents", 44100, true, [](int n) {
+         const double v = 0.0007 * triangle(n);
+         return Pitches{48 + v, 67.5, 60 + 2 * v};
+     }},
     {"new pitch every block", 44100, true,
      [](int n) { return Pitches{30.0 + (n / 64) % 40, 50.0 + (n / 64) % 50, 60.0 + (n / 32) % 30}; }},
 };

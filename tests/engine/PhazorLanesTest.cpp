@@ -39,12 +39,19 @@ struct PhazorPlay {
 };
 
 double impulses(int n) { return n % 311 == 0 ? 1.0 : 0.0; }
+// 0 up to 400 and back down, over 800 samples.
+double triangle(int n) { return n % 800 < 400 ? n % 400 : 400 - n % 400; }
 
 // clang-format off
 const PhazorPlay kPlays[] = {
     {"held key 69", 44100, 0, false, [](int n) { return Inputs{impulses(n), 69, 0.5}; }},
     {"first steps jump to the delay", 44100, 0, false, [](int n) { return Inputs{impulses(n), 81, 0.3}; }},
     {"gliding, the delay slews", 44100, 500, false, [](int n) { return Inputs{impulses(n), 40 + 0.01 * n, 0.4}; }},
+    {"vibrato within a cent", 44100, 0, false,
+     [](int n) { return Inputs{impulses(n), 60.001 + 0.00002 * (n % 400), 0.5}; }},
+    // A cent crossed every 14 samples or so.
+    {"vibrato across cents", 44100, 0, false,
+     [](int n) { return Inputs{impulses(n), 60 + 0.0007 * triangle(n), 0.5}; }},
     {"pitch jumping every sample", 44100, 0, false,
      [](int n) { return Inputs{impulses(n), n % 2 ? 30.0 : 90.0, 0.6}; }},
     {"negative pitch, longest delay", 44100, 1000, false,

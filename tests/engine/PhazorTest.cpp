@@ -72,6 +72,48 @@ TEST_F(PhazorTest, FirstStepTakesTheDelayOfThePitch) {
     EXPECT_NEAR(periodDelay(12799), 3.32, 0.01);
 }
 
+// A moving pitch keeps the delay target of its whole cent while it stays
+// within it and takes the new cent's the moment it crosses; pitches below 0
+// in between leave the target alone. After the walk a reset lets the next
+// step jump to the target of its pitch.
+TEST_F(PhazorTest, MovingPitchesTakeTheDelayOfTheirWholeCent) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<double> walk;
+        int cents;  // of the last pitch
+    } cases[] = {
+        {"within a cent", {69.001, 69.0045, 69.0089}, 6900},
+        {"up across a cent", {69.008, 69.0101}, 6901},
+        {"down across a cent", {69.003, 68.9995}, 6899},
+        {"back to the first cent", {69.005, 69.015, 69.002}, 6900},
+        {"through a negative pitch", {69.004, -3, 69.006}, 6900},
+        {"through a non-number", {69.004, nan, 69.0101}, 6901},
+        {"above 128 and back", {127.995, 300, 127.991}, 12799},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto walked = wired();
+        for (double pitch : c.walk) walked->stepPhazor(0, pitch, 0);
+        walked->reset();
+        walked->stepPhazor(0, c.walk.back(), 0);
+        EXPECT_EQ(walked->delay(), periodDelay(c.cents));
+    }
+}
+
+// The delay target depends on the rate: a new rate takes effect at the next
+// step even though the pitch stays.
+TEST_F(PhazorTest, ANewSampleRateTakesEffectWithoutAPitchChange) {
+    auto phazor = wired();
+    phazor->stepPhazor(0, 69, 0);
+    for (double rate : {48000.0, 96000.0, 44100.0}) {
+        phazor->setSampleRate(rate);
+        phazor->reset();
+        phazor->stepPhazor(0, 69, 0);
+        EXPECT_EQ(phazor->delay(), periodDelay(6900, rate)) << rate;
+    }
+}
+
 TEST_F(PhazorTest, DelayMovesOneSamplePerSample) {
     auto phazor = wired();
     phazor->stepPhazor(0, 69, 0);

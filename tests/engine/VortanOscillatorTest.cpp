@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vortan {
 namespace {
@@ -65,6 +66,66 @@ TEST_F(VortanOscillatorTest, PitchIsLimitedAndTruncatedToWholeCents) {
     EXPECT_NEAR(expectedStep(6900) * kRate, 440.0, 1e-6);
     EXPECT_NEAR(expectedStep(0) * kRate, 8.175798916, 1e-12);
     EXPECT_NEAR(expectedStep(2900) * kRate, 8.175798916 * std::pow(2.0, 29 / 12.0), 1e-9);
+}
+
+// A pitch that moves keeps the steps of its whole cents while it stays
+// within them, and takes those of the new cents the moment the pitch, or the
+// spectrum or formant interval above it, crosses into another. After the walk
+// a restart and one step at its last pitches must give exactly what a fresh
+// oscillator gives there: the phases start from the three steps.
+TEST_F(VortanOscillatorTest, MovingPitchesTakeTheStepsOfTheirWholeCents) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Pitches {
+        double pitch, spectrum, formant;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Pitches> walk;
+        int cents;  // of the last pitch
+    } cases[] = {
+        {"within a cent", {{60.001, 72.001, 84.001}, {60.0045, 72.0045, 84.0045}, {60.0089, 72.0089, 84.0089}}, 6000},
+        {"up across a cent", {{60.008, 72, 84}, {60.0101, 72, 84}}, 6001},
+        {"down across a cent", {{60.003, 72, 84}, {59.9995, 72, 84}}, 5999},
+        {"back to the first cent", {{60.005, 72, 84}, {60.015, 72, 84}, {60.002, 72, 84}}, 6000},
+        // 72.005 - 60.004 is 12.001 semitones, 72.005 - 60.006 is 11.999.
+        {"pitch within its cent, spectrum interval across one", {{60.004, 72.005, 84}, {60.006, 72.005, 84}}, 6000},
+        {"pitch within its cent, formant interval across one", {{60.004, 72, 84.005}, {60.006, 72, 84.005}}, 6000},
+        {"spectrum alone moves across a cent", {{50, 70.004, 84}, {50, 70.0101, 84}}, 5000},
+        {"formant alone moves within a cent", {{50, 70, 80.001}, {50, 70, 80.0099}}, 5000},
+        {"from below zero to a pitch in cent 0", {{-3, 10, 20}, {0.004, 10, 20}}, 0},
+        {"from a non-number to a pitch in cent 0", {{nan, nan, nan}, {0.005, 0.007, 0.009}}, 0},
+        {"limits moving with the pitch", {{99.995, 104.999, 106}, {100.5, 104.5, 110}}, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VortanOscillator walked = wired(true);
+        for (const Pitches& p : c.walk) walked.stepVortan(p.pitch, p.spectrum, p.formant);
+        const Pitches last = c.walk.back();
+        EXPECT_EQ(walked.phaseStep(), expectedStep(c.cents));
+        VortanOscillator fresh = wired(true);
+        walked.restart();
+        fresh.restart();
+        for (int n = 0; n < 3; ++n) {
+            walked.stepVortan(last.pitch, last.spectrum, last.formant);
+            fresh.stepVortan(last.pitch, last.spectrum, last.formant);
+            EXPECT_EQ(walked.phase(), fresh.phase()) << "sample " << n;
+            EXPECT_EQ(walked.grainOutput(), fresh.grainOutput()) << "sample " << n;
+            EXPECT_EQ(walked.formantOutput(), fresh.formantOutput()) << "sample " << n;
+        }
+    }
+}
+
+// The steps depend on the rate: a new rate takes effect at the next step even
+// though no pitch moved.
+TEST_F(VortanOscillatorTest, ANewSampleRateTakesEffectWithoutAPitchChange) {
+    VortanOscillator osc = wired(true);
+    osc.stepVortan(69, 69, 69);
+    ASSERT_EQ(osc.phaseStep(), expectedStep(6900));
+    for (double rate : {48000.0, 96000.0, 44100.0}) {
+        osc.setSampleRate(rate);
+        osc.stepVortan(69, 69, 69);
+        EXPECT_EQ(osc.phaseStep(), expectedStep(6900, rate)) << rate;
+    }
 }
 
 TEST_F(VortanOscillatorTest, PeriodsPerSecondMatchThePitch) {
