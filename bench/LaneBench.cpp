@@ -33,16 +33,27 @@ lanes::LaneTables laneTables(const EngineTables& t) {
     return lanes::LaneTables{t.sine.data(), t.feedbackCurve.data(), t.ratioUp.data(), t.ratioDown.data()};
 }
 
-// The pitches of unit u at sample s: a held chord, or every unit gliding.
+// How the pitches move: not at all (a held chord), every unit gliding a
+// third of a cent per sample (the spectrum twice as fast), or a vibrato of
+// a fiftieth of a cent per sample on all three pitches, which crosses a
+// whole cent about once per stretch.
+enum Motion { kHeld = 0, kGliding = 1, kVibrato = 2 };
+
+double glideAt(int motion, int s) { return motion == kGliding ? 0.003 * s : 0.0; }
+// Each unit's vibrato starts at its own fraction of a cent.
+double vibratoAt(int motion, int u, int s) { return motion == kVibrato ? 0.001 * (u % 7) + 0.0002 * s : 0.0; }
+
+// The pitches of unit u at sample s.
 struct OscillatorInputs {
     std::vector<double> pitch, spectrumPitch, formantPitch;  // [u * kStretch + s]
-    OscillatorInputs(bool moving) {
+    OscillatorInputs(int motion) {
         for (int u = 0; u < kUnits; ++u) {
             for (int s = 0; s < kStretch; ++s) {
-                const double glide = moving ? 0.003 * s : 0.0;
-                pitch.push_back(30 + (u % 40) + glide);
-                spectrumPitch.push_back(50 + (u % 50) + 2 * glide);
-                formantPitch.push_back(60 + (u % 30) + glide);
+                const double glide = glideAt(motion, s);
+                const double vibrato = vibratoAt(motion, u, s);
+                pitch.push_back(30 + (u % 40) + glide + vibrato);
+                spectrumPitch.push_back(50 + (u % 50) + 2 * glide + vibrato);
+                formantPitch.push_back(60 + (u % 30) + glide + vibrato);
             }
         }
     }
@@ -75,7 +86,7 @@ void oscillatorGroups(benchmark::State& state, std::vector<VortanOscillator>& un
     }
 }
 
-// Args: width (0 = the scalar unit), moving pitch.
+// Args: width (0 = the scalar unit), motion of the pitches.
 void oscillatorStretch(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     if (!cpuRuns(width)) {
@@ -83,7 +94,7 @@ void oscillatorStretch(benchmark::State& state) {
         return;
     }
     const EngineTables& tables = EngineTables::shared();
-    const OscillatorInputs in(state.range(1) != 0);
+    const OscillatorInputs in(static_cast<int>(state.range(1)));
     std::vector<VortanOscillator> units(kUnits);
     for (VortanOscillator& o : units) {
         o.wire(&tables, true);
@@ -109,7 +120,7 @@ void oscillatorStretch(benchmark::State& state) {
 BENCHMARK(oscillatorStretch)
     ->Name("OscillatorLanes")
     ->ArgNames({"width", "moving"})
-    ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
+    ->ArgsProduct({{0, 2, 4, 8}, {kHeld, kGliding, kVibrato}})
     ->Unit(benchmark::kMicrosecond);
 
 template <int L>
@@ -178,12 +189,15 @@ BENCHMARK(lfoStretch)
 // The inputs of unit u at sample s: [u * kStretch + s].
 struct PhazorInputs {
     std::vector<double> input, pitch, feedbackControl;
-    PhazorInputs(bool moving) {
+    // The pitch glides a cent per sample (the feedback control moving too),
+    // or moves by the oscillators' vibrato.
+    PhazorInputs(int motion) {
         for (int u = 0; u < kUnits; ++u) {
             for (int s = 0; s < kStretch; ++s) {
                 input.push_back(0.001 * ((u * 7 + s * 13) % 101) - 0.05);
-                pitch.push_back(30 + (u % 50) + (moving ? 0.01 * s : 0.0));
-                feedbackControl.push_back(0.3 + 0.002 * (u % 50) + (moving ? 0.0001 * s : 0.0));
+                const double vibrato = vibratoAt(motion, u, s);
+                pitch.push_back(30 + (u % 50) + (motion == kGliding ? 0.01 * s : 0.0) + vibrato);
+                feedbackControl.push_back(0.3 + 0.002 * (u % 50) + (motion == kGliding ? 0.0001 * s : 0.0));
             }
         }
     }
@@ -215,7 +229,7 @@ void phazorGroups(benchmark::State& state, std::vector<Phazor>& units, const Pha
     }
 }
 
-// Args: width (0 = the scalar unit), moving pitch and feedback.
+// Args: width (0 = the scalar unit), motion of the pitch.
 void phazorStretch(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     if (!cpuRuns(width)) {
@@ -229,7 +243,7 @@ void phazorStretch(benchmark::State& state) {
         units[u].wire(&tables, lines.data() + static_cast<size_t>(u) * Phazor::kLineSize);
         units[u].setSampleRate(44100);
     }
-    const PhazorInputs in(state.range(1) != 0);
+    const PhazorInputs in(static_cast<int>(state.range(1)));
     const lanes::LaneTables t = laneTables(tables);
     switch (width) {
         case 2: phazorGroups<2>(state, units, in, t); break;
@@ -250,7 +264,7 @@ void phazorStretch(benchmark::State& state) {
 BENCHMARK(phazorStretch)
     ->Name("PhazorLanes")
     ->ArgNames({"width", "moving"})
-    ->ArgsProduct({{0, 2, 4, 8}, {0, 1}})
+    ->ArgsProduct({{0, 2, 4, 8}, {kHeld, kGliding, kVibrato}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
