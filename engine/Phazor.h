@@ -104,8 +104,9 @@ private:
     double pitch_ = 70;  // last pitch after the upper limit
     // The feedback a voice starts with is a single-precision value.
     double feedback_ = static_cast<double>(0.85f);
-    // Inputs the feedback and the delay target were last derived from; held
-    // notes keep them (NaN never compares equal and is derived afresh).
+    // The feedback control the feedback was last derived from, and the last
+    // pitch (0 and above) the delay target was looked up for; held notes keep
+    // them (NaN never compares equal and is looked at afresh).
     double lastFeedbackControl_ = 0;
     bool feedbackDerived_ = false;
     static constexpr double kNotDerived = std::numeric_limits<double>::quiet_NaN();
