@@ -50,19 +50,9 @@ void SynthEngine::resetEngine() {
     // A note-off releases the envelopes of an idle voice too: every voice is
     // turned off.
     pool.turnEveryVoiceOff();
-    // The phazor, oscillators and DC blocker move only while the voice
-    // renders, or when a note starts it; a voice not on the active list since
-    // the last reset still holds what that reset left.
-    pool.forEachWasActive([this](int i) {
-        Voice& v = pool.voiceAsStored(i);
-        v.phazor.reset();
-        v.oscillator1.reset();
-        v.oscillator2.reset();
-        v.highPassedOutput = 0;
-        v.dcBlockerState = 0;
-    });
-    // The voices still on the list render on after the reset.
-    pool.restartActivity();
+    // The phazor, oscillators and DC blocker; a voice off the active list
+    // takes this when it is next reached or started.
+    pool.resetEveryVoice();
     chorus.clearLine();
     mangler.clearRings();
 }

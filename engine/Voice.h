@@ -67,6 +67,8 @@ struct Voice {
     uint64_t unitSettingsGeneration = 0;
     // The pool's generation of the envelope stage given to every voice.
     uint64_t stageGeneration = 0;
+    // The pool's generation of the engine reset this voice holds.
+    uint64_t resetGeneration = 0;
 };
 
 }  // namespace vortan

@@ -101,7 +101,6 @@ void VoicePool::appendActive(Voice& voice) {
     // The voices on the list follow every change of the settings and stages.
     catchUp(voice);
     voice.isActive = true;
-    markActive(voice.index);
     voice.nextActive = nullptr;
     if (activeTail_ == nullptr)
         activeHead_ = &voice;
@@ -123,9 +122,19 @@ Voice* VoicePool::removeActive(Voice* previous, Voice& voice) {
     return next;
 }
 
-void VoicePool::restartActivity() {
-    wasActive_ = {};
-    for (const Voice* v = activeHead_; v != nullptr; v = v->nextActive) markActive(v->index);
+void VoicePool::resetVoice(Voice& voice) {
+    voice.phazor.reset();
+    voice.oscillator1.reset();
+    voice.oscillator2.reset();
+    voice.highPassedOutput = 0;
+    voice.dcBlockerState = 0;
+    voice.resetGeneration = resetGeneration_;
+}
+
+void VoicePool::resetEveryVoice() {
+    ++resetGeneration_;
+    // The voices on the list render on after the reset.
+    for (Voice* v = activeHead_; v != nullptr; v = v->nextActive) resetVoice(*v);
 }
 
 }  // namespace vortan

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 #include "engine/Voice.h"
@@ -47,8 +46,9 @@ struct VoiceUnitSettings {
 // it sees the current ones. A settings generation per voice tells whether it
 // is behind. Writing a voice's settings directly through its units' setters
 // holds until the next change made here. The envelope stage every voice is
-// given at once (releaseEveryVoice, turnEveryVoiceOff) reaches the voices
-// off the list the same way.
+// given at once (releaseEveryVoice, turnEveryVoiceOff) and the engine reset
+// of the phazor, oscillators and DC blocker (resetEveryVoice) reach the
+// voices off the list the same way.
 class VoicePool {
 public:
     static constexpr int kVoiceCount = 88;
@@ -70,16 +70,17 @@ public:
     // Envelope hold, oscillators and phazor follow the host's rate.
     void setSampleRate(double sampleRate);
 
-    // index 0..kVoiceCount-1. The voice holds the current settings and
-    // envelope stages.
+    // index 0..kVoiceCount-1. The voice holds the current settings, envelope
+    // stages and reset.
     Voice& voice(int index) {
         Voice& v = voices_[index];
         catchUp(v);
         return v;
     }
     const Voice& voice(int index) const { return const_cast<VoicePool*>(this)->voice(index); }
-    // The voice as it stands, its envelope and LFO settings and stages
-    // possibly behind: for the walks over every voice that touch neither.
+    // The voice as it stands, its envelope and LFO settings and stages and
+    // its phazor, oscillator and DC blocker state possibly behind: for the
+    // walks over every voice that touch none of them.
     Voice& voiceAsStored(int index) { return voices_[index]; }
     // Start of the pool chain (voice 0). A voice reached along the chain may
     // be behind as voiceAsStored says.
@@ -108,6 +109,11 @@ public:
     void releaseEveryVoice() { changeEveryStage(StageChange::Release); }
     // Both envelopes of every voice go Off, as their turnOff() does.
     void turnEveryVoiceOff() { changeEveryStage(StageChange::Off); }
+    // The engine reset of every voice's phazor, both oscillators and the DC
+    // blocker (resetVoice). Those move only while the voice is on the list
+    // or when a note starts it, so a voice off the list takes the reset when
+    // it is next reached: it holds the same state then as if reset now.
+    void resetEveryVoice();
 
     Voice* activeHead() const { return activeHead_; }
     // Appends the voice at the tail unless it is already on the list.
@@ -116,35 +122,22 @@ public:
     // the head). Returns the voice that followed it, so a walk can go on.
     Voice* removeActive(Voice* previous, Voice& voice);
 
-    // Whether the voice was on the active list at any time since the last
-    // restartActivity (every voice counts before the first). Only such a voice
-    // has been rendered or started since then.
-    bool wasActive(int index) const { return (wasActive_[index / kMarkBits] >> (index % kMarkBits) & 1) != 0; }
-    // Calls f(index) for every voice wasActive says, in index order.
-    template <typename F>
-    void forEachWasActive(F&& f) const {
-        for (int w = 0; w < kMarkWords; ++w) {
-            for (uint64_t bits = wasActive_[w]; bits != 0; bits &= bits - 1) {
-                // The marks past the last voice are set before the first restart.
-                const int index = w * kMarkBits + std::countr_zero(bits);
-                if (index >= kVoiceCount) return;
-                f(index);
-            }
-        }
-    }
-    // Forgets the record above, except for the voices on the list now.
-    void restartActivity();
-
 private:
     enum class StageChange : uint8_t { Release, Off };
     // Brings a voice that is behind up to date.
     void catchUp(Voice& voice) {
         if (voice.unitSettingsGeneration != settingsGeneration_) copySettings(voice);
         if (voice.stageGeneration != stageGeneration_) applyStage(voice);
+        if (voice.resetGeneration != resetGeneration_) resetVoice(voice);
     }
     void copySettings(Voice& voice);
     void applyStage(Voice& voice);
     void changeEveryStage(StageChange change);
+    // Sets the phazor, oscillators and DC blocker as the engine reset leaves
+    // them. The reset sets fixed values only, so resetting a voice again that
+    // has not moved since changes nothing, and any number of resets a voice
+    // off the list missed come to one.
+    void resetVoice(Voice& voice);
 
     std::array<Voice, kVoiceCount> voices_;
     VoiceUnitSettings settings_;
@@ -153,19 +146,12 @@ private:
     // behind takes the last one, which overrides whatever came before it.
     StageChange everyStage_ = StageChange::Off;
     uint64_t stageGeneration_ = 0;
+    // Each resetEveryVoice counts one generation.
+    uint64_t resetGeneration_ = 0;
     // The voices' phazor lines, one after the other.
     ZeroedBlock phazorLines_{static_cast<size_t>(kVoiceCount) * Phazor::kLineSize};
     Voice* activeHead_ = nullptr;
     Voice* activeTail_ = nullptr;
-    static constexpr int kMarkBits = 64;
-    static constexpr int kMarkWords = (kVoiceCount + kMarkBits - 1) / kMarkBits;
-    void markActive(int index) { wasActive_[index / kMarkBits] |= uint64_t{1} << (index % kMarkBits); }
-    std::array<uint64_t, kMarkWords> wasActive_ = makeAllMarked();
-    static constexpr std::array<uint64_t, kMarkWords> makeAllMarked() {
-        std::array<uint64_t, kMarkWords> all{};
-        for (auto& word : all) word = ~uint64_t{0};
-        return all;
-    }
 };
 
 }  // namespace vortan
