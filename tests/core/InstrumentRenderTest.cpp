@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "core/InstrumentFixture.h"
@@ -125,6 +126,68 @@ TEST_F(InstrumentRenderTest, ResetRestartsEveryVoiceThatSoundedSinceThePreviousO
         EXPECT_EQ(x.highPassedOutput, 0.0) << v;
         EXPECT_EQ(x.dcBlockerState, 0.0) << v;
         for (const Envelope& e : x.envelopes) EXPECT_EQ(e.stage(), EnvelopeStage::Off) << v;
+    }
+}
+
+// A voice that fell silent before a switch takes that switch's reset (and
+// those of any switches after it) only when a note starts it again. Its new
+// note must sound exactly as in the same history with the voice's phazor,
+// oscillators and DC blocker reset by hand at each switch: a reset missed
+// would ring the old note's phazor line into the new one, start the grains
+// at old phases or take the blocker's old state. The oscillators' restart
+// by a short attack hides only the phases.
+TEST_F(InstrumentRenderTest, AVoiceStartedAfterSwitchesSoundsAsIfItWasResetAtEachSwitch) {
+    struct Case {
+        const char* name;
+        float attack;
+        bool restarts;
+        int switches;
+    } cases[] = {
+        {"attack restarts the oscillators, one switch", 0.0f, true, 1},
+        {"no restart, one switch", 0.5f, false, 1},
+        {"no restart, three switches", 0.5f, false, 3},
+    };
+    const int sounded = voiceOfKey(60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto playAfterSwitches = [&](bool resetByHand) {
+            plugin = std::make_unique<TarvexVst>(nullptr);
+            SetUp();
+            makePlayable();
+            plugin->setParameter(Param::Env1Attack, c.attack);
+            plugin->setParameter(Param::VortanPhazorMix, 0.75f);  // the plain path and the phazor
+            plugin->setParameter(Param::Env1Release, 0.0f);       // falls silent soon after the note-off
+            settle();
+            EXPECT_EQ(voice(sounded).envelopes[0].oscillatorRestart(), c.restarts);
+            play({{0, kNoteOn, 60}, {8192, kNoteOff, 60}}, 8192 + kBlock);
+            for (int blocks = 0; blocks < 1000 && engine().activeVoiceCount() > 0; ++blocks) render(kBlock);
+            EXPECT_EQ(engine().activeVoiceCount(), 0);
+            for (int n = 0; n < c.switches; ++n) {
+                plugin->setProgram(0);
+                render(1);
+                Voice& v = engine().pool.voiceAsStored(sounded);
+                if (n == 0) {
+                    // What a missed reset would leave behind.
+                    EXPECT_GT(v.phazor.written(), 0);
+                    EXPECT_NE(v.oscillator2.phase(), 0.0);
+                }
+                if (resetByHand) {
+                    v.phazor.reset();
+                    v.oscillator1.reset();
+                    v.oscillator2.reset();
+                    v.highPassedOutput = 0;
+                    v.dcBlockerState = 0;
+                }
+                render(kBlock);
+            }
+            std::vector<float> out = play({{0, kNoteOn, 60}}, 4 * kBlock);
+            out.insert(out.end(), right.begin(), right.end());
+            return out;
+        };
+        const std::vector<float> atTheSwitch = playAfterSwitches(true);
+        const std::vector<float> atTheStart = playAfterSwitches(false);
+        ASSERT_NE(firstSoundingSample(atTheSwitch, atTheSwitch), -1);
+        EXPECT_EQ(atTheStart, atTheSwitch);
     }
 }
 
