@@ -15,6 +15,14 @@ void SpectralMangler::selectMangler(int type) {
 
 void SpectralMangler::clearRings() {
     filterHeld();
+    // After a silent run as long as the ring it holds only zeros. Some may be
+    // -0.0, but no sum can tell: every sum starts from +0.0, and adding a
+    // zero of either sign to it or to a number that is not zero changes
+    // nothing.
+    if (silentRun_ >= kManglerTapCount) {
+        ringIndex_ = 0;
+        return;
+    }
     for (int i = 0; i < kManglerTapCount; ++i) {
         leftRing_[i] = 0.0;
         rightRing_[i] = 0.0;

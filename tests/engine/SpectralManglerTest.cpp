@@ -231,14 +231,29 @@ TEST(SpectralMangler, MatchesPlainConvolutionAcrossTypeChanges) {
 TEST(SpectralMangler, ClearingForgetsTheHistoryAndKeepsTheType) {
     std::mt19937 generator(7u);
     std::uniform_real_distribution<double> sample(-1.0, 1.0);
-    // Cleared while filtering, and cleared while "None" after earlier filtering.
-    for (bool clearWhileNone : {false, true}) {
-        SCOPED_TRACE(clearWhileNone ? "cleared while none" : "cleared while filtering");
+    // Cleared while filtering, and cleared while "None" after earlier
+    // filtering; the history ends in silence shorter than the ring, as long
+    // as it (in zeros of either sign) or longer.
+    struct Case {
+        const char* name;
+        bool clearWhileNone;
+        int silentTail;
+        double zero;
+    } cases[] = {
+        {"cleared while filtering", false, 0, 0.0},
+        {"cleared while none", true, 0, 0.0},
+        {"after a silence one sample short of the ring", false, kManglerTapCount - 1, 0.0},
+        {"after a silence of negative zeros as long as the ring", false, kManglerTapCount, -0.0},
+        {"after a long silence", false, 3 * kManglerTapCount, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool clearWhileNone = c.clearWhileNone;
         SpectralMangler mangler;
         mangler.selectMangler(2);
-        for (int n = 0; n < 389; ++n) {
-            double left = sample(generator);
-            double right = sample(generator);
+        for (int n = 0; n < 389 + c.silentTail; ++n) {
+            double left = n < 389 ? sample(generator) : c.zero;
+            double right = n < 389 ? sample(generator) : c.zero;
             mangler.stepMangler(left, right);
         }
         if (clearWhileNone) mangler.selectMangler(0);
