@@ -9,6 +9,10 @@
 namespace vortan {
 
 static_assert(lanes::kGroupStretch == SynthEngine::kMaxStretch);
+static_assert(lanes::voice_step::kPitchScale == SynthEngine::kPitchScale &&
+              lanes::voice_step::kLevelRise == SynthEngine::kLevelRise &&
+              lanes::voice_step::kLevelRetain == SynthEngine::kLevelRetain &&
+              lanes::voice_step::kPanHalf == SynthEngine::kPanHalf);
 
 template <int L>
 void SynthEngine::renderVoiceGroups(int frames) {

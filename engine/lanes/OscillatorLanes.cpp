@@ -6,6 +6,13 @@
 
 namespace vortan::lanes {
 
+static_assert(oscillator_lanes::kKeyZeroFrequency == VortanOscillator::kKeyZeroFrequency &&
+                  oscillator_lanes::kMaxPitch == VortanOscillator::kMaxPitch &&
+                  oscillator_lanes::kMaxSpectrumPitch == VortanOscillator::kMaxSpectrumPitch &&
+                  oscillator_lanes::kSinePerCycle == EngineTables::kSinePerCycle &&
+                  oscillator_lanes::kRatioSize == EngineTables::kRatioSize,
+              "the oscillator lanes use the oscillator's own numbers");
+
 template <int L>
 void gatherOscillator(OscillatorLanes<L>& lanes, int lane, const VortanOscillator& o) {
     lanes.grainOutput[lane] = o.grainOutput_;

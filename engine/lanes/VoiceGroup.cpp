@@ -15,6 +15,24 @@ namespace vortan::lanes {
 
 static_assert(kGroupDestinationCount == kVoiceDestinationCount);
 static_assert(kGroupSourceCount == kModSourceCount);
+namespace {
+constexpr int index(VoiceDestination d) { return static_cast<int>(d); }
+constexpr int index(ModSource s) { return static_cast<int>(s); }
+}  // namespace
+static_assert(voice_step::kV1Pitch == index(VoiceDestination::Vortan1Pitch) &&
+              voice_step::kV2Pitch == index(VoiceDestination::Vortan2Pitch) &&
+              voice_step::kV1Spectrum == index(VoiceDestination::Vortan1Spectrum) &&
+              voice_step::kV2Spectrum == index(VoiceDestination::Vortan2Spectrum) &&
+              voice_step::kV1Amplitude == index(VoiceDestination::Vortan1Amplitude) &&
+              voice_step::kV2Amplitude == index(VoiceDestination::Vortan2Amplitude) &&
+              voice_step::kFormantPitch == index(VoiceDestination::FormantPitch) &&
+              voice_step::kFormantAmplitude == index(VoiceDestination::FormantAmplitude) &&
+              voice_step::kPhazorPitch == index(VoiceDestination::PhazorPitch) &&
+              voice_step::kPhazorFeedback == index(VoiceDestination::PhazorFeedback) &&
+              voice_step::kPanner == index(VoiceDestination::Panner));
+static_assert(voice_step::kPitch == index(ModSource::Pitch) && voice_step::kEnvelope1 == index(ModSource::Envelope1) &&
+              voice_step::kEnvelope2 == index(ModSource::Envelope2) && voice_step::kLfo1 == index(ModSource::Lfo1) &&
+              voice_step::kLfo2 == index(ModSource::Lfo2) && voice_step::kVelocity == index(ModSource::Velocity));
 static_assert(kRuleAdd == static_cast<int32_t>(ModCombine::Add));
 static_assert(kRuleOffsetScale == static_cast<int32_t>(ModCombine::OffsetScale));
 static_assert(kRuleCentredScale == static_cast<int32_t>(ModCombine::CentredScale));

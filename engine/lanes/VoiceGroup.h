@@ -33,6 +33,20 @@ inline constexpr int64_t kStageDecay = 2;
 inline constexpr int64_t kStageRelease = 3;
 inline constexpr int64_t kStageOff = 5;
 
+// The voice step's numbers, copies of the engine's own (VoiceDestination and
+// ModSource order, SynthEngine's scales and level follower); the baseline
+// unit checks each against its original.
+namespace voice_step {
+inline constexpr int kV1Pitch = 0, kV2Pitch = 1, kV1Spectrum = 2, kV2Spectrum = 3, kV1Amplitude = 4,
+                     kV2Amplitude = 5, kFormantPitch = 6, kFormantAmplitude = 7, kPhazorPitch = 8,
+                     kPhazorFeedback = 9, kPanner = 10;
+inline constexpr int kPitch = 2, kEnvelope1 = 3, kEnvelope2 = 4, kLfo1 = 5, kLfo2 = 6, kVelocity = 7;
+inline constexpr double kPitchScale = 100.0;
+inline constexpr double kLevelRise = 0.0002;
+inline constexpr double kLevelRetain = 0.9998;
+inline constexpr double kPanHalf = 0.5;
+}  // namespace voice_step
+
 // What every lane of a stretch shares.
 struct GroupContext {
     LaneTables tables;
@@ -223,15 +237,7 @@ template <int L>
     using Ln = Lane<L>;
     using D = typename Ln::D;
     using M = typename Ln::M;
-    // VoiceDestination order.
-    constexpr int kV1Pitch = 0, kV2Pitch = 1, kV1Spectrum = 2, kV2Spectrum = 3, kV1Amplitude = 4,
-                  kV2Amplitude = 5, kFormantPitch = 6, kFormantAmplitude = 7, kPhazorPitch = 8,
-                  kPhazorFeedback = 9, kPanner = 10;
-    constexpr int kPitch = 2, kEnvelope1 = 3, kEnvelope2 = 4, kLfo1 = 5, kLfo2 = 6, kVelocity = 7;
-    constexpr double kPitchScale = 100.0;
-    constexpr double kLevelRise = 0.0002;
-    constexpr double kLevelRetain = 0.9998;
-    constexpr double kPanHalf = 0.5;
+    using namespace voice_step;
     for (int s = from; s < frames; ++s) {
         detail::updateNote<L>(g, c, c.bend[s]);
         detail::stepEnvelope<L>(g, 0);
