@@ -2,13 +2,13 @@
 // cent-indexed period table with slew limiting, one interpolated read and write.
 #include "engine/Phazor.h"
 
+#include "engine/Cents.h"
+
 namespace vortan {
 
 namespace {
-constexpr double kCentsPerSemitone = 100.0;
-// Pitches arrive as products like 100 x 0.29, a hair below the whole cent;
-// this lifts them back over it before truncation without reaching the next cent.
-constexpr double kCentTruncationGuard = 1e-6;
+using cents::kCentsPerSemitone;
+using cents::kCentTruncationGuard;
 // The feedback curve spans controls -1..1 over its 1000 entries.
 constexpr double kFeedbackEntriesPerUnit = 500.0;
 

@@ -4,14 +4,13 @@
 
 #include <cstdint>
 
+#include "engine/Cents.h"
+
 namespace vortan {
 
 namespace {
-constexpr double kCentsPerSemitone = 100.0;
-// Pitches arrive as products like 100 x 0.29, a hair below the whole cent;
-// this lifts them back over it before truncation without reaching the next
-// cent (pitch 60.009 still plays 60.00).
-constexpr double kCentTruncationGuard = 1e-6;
+using cents::kCentsPerSemitone;
+using cents::kCentTruncationGuard;
 // Shifts the sine read a quarter cycle: 1 - sin(2 pi (x + 1/4)) = 1 - cos(2 pi x).
 constexpr double kQuarterCycle = 0.25;
 

@@ -4,6 +4,7 @@
 // (see Lanes.h for why no out-of-line copy may exist).
 #pragma once
 
+#include "engine/Cents.h"
 #include "engine/lanes/Lanes.h"
 
 namespace vortan::lanes {
@@ -78,8 +79,8 @@ template <int L>
 template <int L>
 [[gnu::always_inline]] inline typename Lane<L>::D centEntries(typename Lane<L>::D semitones, int entries) {
     using D = typename Lane<L>::D;
-    constexpr double kCentsPerSemitone = 100.0;
-    constexpr double kCentTruncationGuard = 1e-6;
+    using cents::kCentsPerSemitone;
+    using cents::kCentTruncationGuard;
     const D zero = D{} + 0.0;
     const D last = zero + (entries - 1);
     const D cents = kCentsPerSemitone * semitones + kCentTruncationGuard;
