@@ -81,25 +81,33 @@ void ModMatrix::compileHeld() {
 }
 
 void ModMatrix::compile(int index) {
-    Compiled c;
+    // Written field by field into the destination's record: a whole-record
+    // temporary would be cleared and copied again, which costs more than the
+    // compile itself on a program switch. Steps past laterCount are never
+    // read.
+    Compiled& c = compiled_[index];
+    bool anyCounts = false;
+    int laterCount = 0;
     for (int s = 0; s < ModDestination::kSlotCount; ++s) {
         const ModSlot& slot = settings_[index].slot(s);
-        Step step;
-        step.rule = slot.combine();
+        const ModCombine rule = slot.combine();
+        const bool taking = counts(rule);
+        anyCounts = anyCounts || taking;
+        if (s == 0) {
+            c.firstIsConstant = !taking;
+            c.firstConstant = rule == ModCombine::Unity ? 1.0 : 0.0;
+        } else if (!taking) {
+            continue;
+        }
+        Step& step = s == 0 ? c.first : c.later[laterCount++];
+        step.rule = rule;
         step.sourceIndex = slot.sourceIndex();
         step.depth = slot.depth();
         step.magnitude = std::abs(step.depth);
         step.centredBase = 1.0 - step.magnitude / 2.0;
-        const bool taking = counts(step.rule);
-        c.counts = c.counts || taking;
-        if (s == 0) {
-            c.firstIsConstant = !taking;
-            c.firstConstant = step.rule == ModCombine::Unity ? 1.0 : 0.0;
-            c.first = step;
-        } else if (taking) {
-            c.later[c.laterCount++] = step;
-        }
     }
+    c.counts = anyCounts;
+    c.laterCount = laterCount;
     const auto reads = [&c](int source) {
         bool all = c.firstIsConstant || c.first.sourceIndex == static_cast<int>(ModSource::Unused) ||
                    c.first.sourceIndex == source;
@@ -110,15 +118,14 @@ void ModMatrix::compile(int index) {
     const bool constant = reads(static_cast<int>(ModSource::Unused));
     c.pitchOnly = reads(static_cast<int>(ModSource::Pitch));
     c.isConstant = false;
+    c.constantValue = 0.0;
     if (!c.counts) {
         c.isConstant = true;
-        c.constantValue = 0.0;
     } else if (constant) {
         // The same steps, once, with the constant the voices would read.
         c.constantValue = c.evaluate(ModSourceValues());
         c.isConstant = true;
     }
-    compiled_[index] = c;
     ++generations_[index];
     ++generation_;
 }
