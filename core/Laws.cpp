@@ -61,7 +61,7 @@ ValueText textOf(const ParameterX& d) {
 
 // The envelope and LFO settings are kept once by the pool; the voices take
 // them from there (see VoicePool).
-void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t c, double fs) {
+void applyVoiceSetting(SynthEngine& engine, const FieldRef& f, double x, int32_t c, double fs) {
     const int n = f.unit;
     VoicePool& pool = engine.pool;
     switch (f.member) {
@@ -132,11 +132,13 @@ void applyVoiceSetting(SynthEngine& engine, const FieldRef f, double x, int32_t 
     }
 }
 
-// The voice and modulation settings are plain stores of values worked out
-// from x, c and fs alone, into fields that nothing but these laws writes after
-// the engine's initialisation (the pool's envelope and LFO settings, those of
-// the master LFOs, and the slot settings of the shared matrix);
-// so is a MIDI depth's law, into the depth's own window width and mask.
+// The voice and modulation settings, and the keyboard's, chorus's and mix's
+// values, are plain stores of values worked out from x, c and fs alone, into
+// fields that nothing but these laws writes after the engine's initialisation
+// (the pool's envelope and LFO settings, those of the master LFOs, the slot
+// settings of the shared matrix, the keyboard's glide rate, detune, transpose
+// and bend range, the chorus's depth and step, and the four mix gains); so is
+// a MIDI depth's law, into the depth's own window width and mask.
 // Given the same three inputs as last time, such a law would store again what
 // the fields already hold, so it is skipped: a program switch that keeps most
 // of these values then does not redo their stores. The
@@ -157,7 +159,9 @@ bool sameSettingInputs(ParameterX& d, double x, int32_t c, double fs) {
 void applyLaw(ParameterOwner& owner, ParameterX& d) { applyLaw(owner, d, owner.sampleRateHz()); }
 
 void applyLaw(ParameterOwner& owner, ParameterX& d, double sampleRate) {
-    const FieldRef f = d.row.field;
+    // Read in place: a copy of the three small fields would be stored and
+    // read back byte by byte.
+    const FieldRef& f = d.row.field;
     if (d.isCompanion()) {
         const int32_t depth = d.engineChoice;
         // Only this law writes the two fields below.
@@ -170,6 +174,19 @@ void applyLaw(ParameterOwner& owner, ParameterX& d, double sampleRate) {
     const double x = d.current;
     const int32_t c = d.engineChoice;
     const double fs = sampleRate;
+    // These laws run every time: a keyboard mode silences the voices of the
+    // old mode, the mangler takes its held samples first, and MIDI learning
+    // writes the controller numbers too.
+    switch (f.member) {
+        case FieldMember::KeyboardMode: engine.keyboard.setKeyboardMode(c); return;
+        case FieldMember::Mangler: engine.mangler.selectMangler(c); return;
+        case FieldMember::MidiController:
+            // Slot 0 is the modulation wheel; these parameters set slots 1..4.
+            owner.setControllerNumber(f.unit + 1, c);
+            return;
+        default: break;
+    }
+    if (sameSettingInputs(d, x, c, fs)) return;
     switch (f.member) {
         case FieldMember::Portamento: engine.keyboard.setGlideRate(portamentoGlideRate(x, fs)); break;
         case FieldMember::Detune: engine.keyboard.setDetune(detuneSemitones(x)); break;
@@ -185,16 +202,7 @@ void applyLaw(ParameterOwner& owner, ParameterX& d, double sampleRate) {
         case FieldMember::ChorusSpeed: engine.chorus.setPhaseStep(chorusPhaseStep(x, fs)); break;
         case FieldMember::Transpose: engine.keyboard.setTranspose(transposeSemitones(c)); break;
         case FieldMember::BendRange: engine.keyboard.setBendRange(c); break;
-        case FieldMember::KeyboardMode: engine.keyboard.setKeyboardMode(c); break;
-        case FieldMember::Mangler: engine.mangler.selectMangler(c); break;
-        case FieldMember::MidiController:
-            // Slot 0 is the modulation wheel; these parameters set slots 1..4.
-            owner.setControllerNumber(f.unit + 1, c);
-            break;
-        default:
-            if (sameSettingInputs(d, x, c, fs)) break;
-            applyVoiceSetting(engine, f, x, c, fs);
-            break;
+        default: applyVoiceSetting(engine, f, x, c, fs); break;
     }
 }
 
