@@ -31,6 +31,9 @@ public:
     virtual double sampleRateHz() const = 0;
     // d has begun a glide; the owner steps it every sample until it rests.
     virtual void noteGliding(ParameterX& d) = 0;
+    // d's engine half has moved away from what the last program switch gave
+    // it (a host change, a glide, a controller window).
+    virtual void noteLeftProgramValue(const ParameterX& d) = 0;
     // Controller slot (1..4) answers MIDI controller number from now on.
     virtual void setControllerNumber(int32_t slot, int32_t number) = 0;
 

@@ -81,6 +81,7 @@ void ParameterX::takeProgramValue(const ProgramRecord& record) {
 }
 
 void ParameterX::applyHostChange() {
+    owner->noteLeftProgramValue(*this);
     if (isContinuous()) {
         followsController = false;
         retarget();
@@ -90,8 +91,8 @@ void ParameterX::applyHostChange() {
     applyLaw(*owner, *this);
 }
 
-void ParameterX::snapToProgramValue(double programValue, int32_t programChoice) {
-    snapToProgramValue(programValue, programChoice, owner->sampleRateHz());
+bool ParameterX::snapToProgramValue(double programValue, int32_t programChoice) {
+    return snapToProgramValue(programValue, programChoice, owner->sampleRateHz());
 }
 
 bool ParameterX::snapChangesNothing(double programValue, int32_t programChoice, double sampleRate) const {
@@ -117,10 +118,10 @@ bool ParameterX::snapChangesNothing(double programValue, int32_t programChoice, 
     return false;
 }
 
-void ParameterX::snapToProgramValue(double programValue, int32_t programChoice, double sampleRate) {
+bool ParameterX::snapToProgramValue(double programValue, int32_t programChoice, double sampleRate) {
     // A switch between programs that share most values then costs little
     // for those.
-    if (snapChangesNothing(programValue, programChoice, sampleRate)) return;
+    if (snapChangesNothing(programValue, programChoice, sampleRate)) return true;
     if (isContinuous()) {
         followsController = false;
         controllerBase = 0;
@@ -132,9 +133,14 @@ void ParameterX::snapToProgramValue(double programValue, int32_t programChoice, 
         engineChoice = programChoice;
     }
     applyLaw(*owner, *this, sampleRate);
+    // Every input that snapChangesNothing compares was set just above, and a
+    // law that records its inputs has recorded these: the parameter rests
+    // exactly when its law is one of those.
+    return settingApplied;
 }
 
 void ParameterX::retarget() {
+    owner->noteLeftProgramValue(*this);
     if (followsController) {
         double start = value - windowWidth / 2;
         if (start < 0)

@@ -46,10 +46,13 @@ public:
 
     // Audio side.
     void applyHostChange();
-    // A program's value (continuous) or choice takes effect at once.
-    void snapToProgramValue(double programValue, int32_t programChoice);
+    // A program's value (continuous) or choice takes effect at once. Returns
+    // whether the parameter now rests there: until something else moves it
+    // (see ParameterOwner::noteLeftProgramValue), the same snap at the same
+    // rate would change nothing.
+    bool snapToProgramValue(double programValue, int32_t programChoice);
     // The same, given the owner's sample rate.
-    void snapToProgramValue(double programValue, int32_t programChoice, double sampleRate);
+    bool snapToProgramValue(double programValue, int32_t programChoice, double sampleRate);
     void retarget();
     void snapTo();
     // One sample of glide; returns whether the parameter moved.

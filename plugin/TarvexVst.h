@@ -176,6 +176,7 @@ public:
         d.inGlideList = true;
         gliding_[glidingCount_++] = &d;
     }
+    void noteLeftProgramValue(const ParameterX& d) override { programRest_.resting[d.index] = false; }
     // Audio side: the host's parameter changes since the last block.
     void takePendingParameterChanges();
 
@@ -290,6 +291,19 @@ private:
     };
     ProgramValues programValues_;
     ProgramSnapshot programSnapshot_;  // audio side
+    // The value and choice each parameter took at the last program switch,
+    // kept side by side for the next one: a parameter that still rests there
+    // (nothing moved it since, and the rate is the same) is passed over
+    // without reading its descriptor when the next program has the same
+    // value and choice, which is what its own check would find.
+    struct ProgramRest {
+        std::array<uint64_t, kParameterCount> valueBits{};
+        std::array<int32_t, kParameterCount> choice{};
+        std::array<bool, kParameterCount> resting{};
+        uint64_t rateBits = 0;
+        std::array<int32_t, kParameterCount> toSnap{};  // the switch's list of the others
+    };
+    ProgramRest programRest_;  // audio side
     std::array<ParameterX*, kParameterCount> gliding_{};  // audio side
     int glidingCount_ = 0;
     std::atomic<bool> programEdited_{false};

@@ -2,7 +2,9 @@
 // the host side, parameter glides, the MIDI intake (host events into the
 // queue, and each message's effect on the keyboard, the controller windows
 // and MIDI learning) and the controller windows.
+#include <algorithm>
 #include <atomic>
+#include <bit>
 
 #include "core/LawMath.h"
 #include "core/Laws.h"
@@ -61,8 +63,20 @@ bool TarvexVst::takeWholeProgram() {
     ModMatrix& matrix = synth_->modulation;
     matrix.holdCompiles();
     const double fs = sampleRateHz();
-    for (int32_t index : kApplyOrder)
-        parameters_[index]->snapToProgramValue(programSnapshot_.value[index], programSnapshot_.choice[index], fs);
+    ProgramRest& rest = programRest_;
+    if (std::bit_cast<uint64_t>(fs) != rest.rateBits) {
+        rest.resting.fill(false);
+        rest.rateBits = std::bit_cast<uint64_t>(fs);
+    }
+    for (int32_t index : kApplyOrder) {
+        const double v = programSnapshot_.value[index];
+        const int32_t c = programSnapshot_.choice[index];
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        if (rest.resting[index] && rest.valueBits[index] == bits && rest.choice[index] == c) continue;
+        rest.resting[index] = parameters_[index]->snapToProgramValue(v, c, fs);
+        rest.valueBits[index] = bits;
+        rest.choice[index] = c;
+    }
     matrix.compileHeld();
     return true;
 }
@@ -112,6 +126,13 @@ void TarvexVst::releaseControllerWindows() {
 void TarvexVst::resetEngine() { synth_->resetEngine(); }
 
 void TarvexVst::renderResetBlock(float* left, float* right, int32_t frames) {
+    // Silence fades to itself: a zero of either sign stays that zero, so the
+    // frames are filled without the chain of multiplications.
+    if (lastOutput_[0] == 0 && lastOutput_[1] == 0) {
+        std::fill_n(left, frames, static_cast<float>(lastOutput_[0]));
+        std::fill_n(right, frames, static_cast<float>(lastOutput_[1]));
+        return;
+    }
     for (int32_t i = 0; i < frames; ++i) {
         left[i] = static_cast<float>(lastOutput_[0]);
         right[i] = static_cast<float>(lastOutput_[1]);
@@ -216,6 +237,9 @@ void TarvexVst::takeSampleRateChange() {
     demoPlayer_.setSampleRate(sampleRateValue_);
     for (ParameterX* d = parameterList_; d != nullptr; d = d->next)
         if (lawReadsSampleRate(*d)) applyLaw(*this, *d);
+    // The laws above worked with the new rate: the next switch checks every
+    // parameter.
+    programRest_.resting.fill(false);
 }
 
 // ---- MIDI intake -------------------------------------------------------------

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/InstrumentFixture.h"
 #include "core/LawMath.h"
@@ -570,6 +573,161 @@ TEST_F(LawTest, AVoiceStartedAfterSwitchesMadeWhileItWasIdleHoldsTheLastPrograms
     expectSameSettings(readStartedVoice(played, idle), expected);
     // The voice that sounded through the switches took each of them as well.
     expectSameSettings(readStartedVoice(played, kPlayedKey - Keyboard::kLowestPolyKey), expected);
+}
+
+// ---- Switching back ---------------------------------------------------------
+
+// Programs 0 and 1 with the same values but one: program 1 has a slower
+// Envelope 1 attack. Envelope 1's decay follows the modulation wheel over
+// its whole range in both.
+void writeNeighbourPrograms(TarvexVst& p) {
+    for (int program = 0; program <= 1; ++program) {
+        ProgramRecord record;
+        record.owner = &p;
+        record.envelope[0].decayMidi = 1;  // 100 % of the wheel
+        if (program == 1) record.envelope[0].attack = 0.4;
+        p.working()[program] = record;
+    }
+}
+
+// Everything a parameter's audio side holds, bit for bit.
+std::vector<uint64_t> audioSideOf(const TarvexVst& p) {
+    std::vector<uint64_t> state;
+    for (int32_t i = 0; i < kParameterCount; ++i) {
+        const ParameterX& d = *p.parameter(i);
+        for (double x : {d.current, d.target, d.controllerBase, d.windowWidth})
+            state.push_back(std::bit_cast<uint64_t>(x));
+        for (int32_t n : {d.glideCountdown, d.engineChoice, d.choiceMask, static_cast<int32_t>(d.followsController)})
+            state.push_back(static_cast<uint32_t>(n));
+    }
+    return state;
+}
+
+// What the laws wrote into the engine, bit for bit: the keyboard's, chorus's
+// and mix's values, the envelope and LFO settings the pool keeps for the
+// voices, and the modulation slots.
+std::vector<uint64_t> engineSettingsOf(TarvexVst& p) {
+    SynthEngine& e = p.engine();
+    std::vector<uint64_t> values;
+    const auto add = [&values](double x) { values.push_back(std::bit_cast<uint64_t>(x)); };
+    for (double x : {e.keyboard.glideRate(), e.keyboard.detune(), e.keyboard.transpose(), e.chorus.depth(),
+                     e.chorus.phaseStep(), e.chorusGain, e.panGain, e.middleGain, e.sideGain})
+        add(x);
+    values.push_back(static_cast<uint64_t>(e.keyboard.bendRange()));
+    values.push_back(static_cast<uint64_t>(e.keyboard.keyboardMode()));
+    const VoiceUnitSettings& units = e.pool.settings();
+    for (const EnvelopeUnitSettings& u : units.envelopes) {
+        for (double x : {u.attackStep, u.decayCoefficient, u.sustainLevel, u.releaseCoefficient}) add(x);
+        values.push_back(u.oscillatorRestart ? 1 : 0);
+    }
+    for (const LfoUnitSettings& u : units.lfos) {
+        add(u.phaseStep);
+        add(u.fadeStep);
+        values.push_back(static_cast<uint32_t>(u.waveform));
+        values.push_back(static_cast<uint32_t>(u.mode));
+    }
+    for (int d = 0; d < kVoiceDestinationCount; ++d)
+        for (int n = 0; n < ModDestination::kSlotCount; ++n) {
+            const ModSlot& slot = e.modulation.destination(d).slot(n);
+            values.push_back(static_cast<uint64_t>(slot.source()));
+            add(slot.depth());
+        }
+    return values;
+}
+
+// A switch passes over the parameters whose value it leaves as it is; those
+// that moved since the previous switch, by any road, must be snapped back
+// like the others. Each case moves some values while program 1 plays, then
+// switches to program 0, whose values are those of program 1 but one; the
+// result must be that of an instance that only ever took program 0.
+TEST_F(LawTest, ASwitchBackTakesBackEveryValueThatMovedSinceThePreviousSwitch) {
+    constexpr int kKey = 60;
+    const struct Case {
+        const char* road;
+        std::function<void()> move;
+    } cases[] = {
+        {"host change, halfway through its glide",
+         [this] {
+             plugin->setParameter(Param::Env1Decay, 0.9f);
+             plugin->setParameter(Param::Portamento, 0.7f);
+             render(100);
+         }},
+        {"host change, glided to its end", [this] {
+             plugin->setParameter(Param::ChorusDepth, 0.1f);
+             renderThroughGlide();
+         }},
+        {"host change of choices",
+         [this] {
+             plugin->setParameter(Param::Transpose, choiceValue(30, 48));
+             plugin->setParameter(Param::Lfo1Waveform, choiceValue(2, 7));
+             plugin->setParameter(Param::Env1DecayMidi, choiceValue(6, 15));
+             render(1);
+         }},
+        {"modulation wheel window", [this] {
+             send({{0, midi::kControlChange, 1, 100}});
+             render(64);
+         }},
+        {"sample rate there and back",
+         [this] {
+             plugin->setSampleRate(48000.0f);
+             render(1);
+             plugin->setSampleRate(static_cast<float>(kFs));
+             render(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        plugin = std::make_unique<TarvexVst>(nullptr);
+        writeNeighbourPrograms(*plugin);
+        plugin->setProgram(0);
+        passResetBlock();
+        plugin->setProgram(1);
+        passResetBlock();
+        c.move();
+        plugin->setProgram(0);
+        passResetBlock();
+        send({{0, midi::kNoteOn, kKey, 100}});
+        render(1);
+        const std::unique_ptr<TarvexVst> switched = std::move(plugin);
+
+        plugin = std::make_unique<TarvexVst>(nullptr);
+        writeNeighbourPrograms(*plugin);
+        plugin->setProgram(0);
+        passResetBlock();
+        send({{0, midi::kNoteOn, kKey, 100}});
+        render(1);
+
+        EXPECT_EQ(audioSideOf(*switched), audioSideOf(*plugin));
+        EXPECT_EQ(engineSettingsOf(*switched), engineSettingsOf(*plugin));
+        const int voiceIndex = kKey - Keyboard::kLowestPolyKey;
+        expectSameSettings(readStartedVoice(switched->engine(), voiceIndex), readStartedVoice(engine(), voiceIndex));
+    }
+}
+
+// The same, for the factory programs one after another in a scattered order,
+// with a key played in each: every switch leaves what a first switch to the
+// same program leaves.
+TEST_F(LawTest, SwitchesThroughTheFactoryProgramsLeaveWhatAFirstSwitchLeaves) {
+    constexpr int kStride = 37;  // prime to the bank's size: every program once
+    constexpr int kKey = 64;
+    const std::unique_ptr<TarvexVst> switched = std::make_unique<TarvexVst>(nullptr);
+    float left[64], right[64];
+    float* outputs[2] = {left, right};
+    for (int k = 0; k < kProgramsPerBank; ++k) {
+        const int program = (k * kStride) % kProgramsPerBank;
+        SCOPED_TRACE(testing::Message() << "program " << program);
+        switched->setProgram(program);
+        switched->processReplacing(nullptr, outputs, 64);
+        plugin = std::make_unique<TarvexVst>(nullptr);
+        plugin->setProgram(program);
+        passResetBlock();
+        ASSERT_EQ(audioSideOf(*switched), audioSideOf(*plugin));
+        ASSERT_EQ(engineSettingsOf(*switched), engineSettingsOf(*plugin));
+        const vst::VstMidiEvent on = midiRecord({0, midi::kNoteOn, kKey, 100});
+        const void* events[1] = {&on};
+        switched->processEvents(vst::HostEventList{1, events});
+        switched->processReplacing(nullptr, outputs, 64);
+    }
 }
 
 }  // namespace
