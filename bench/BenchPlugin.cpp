@@ -8,6 +8,7 @@
 
 #include "core/ParameterTable.h"
 #include "core/ParameterX.h"
+#include "core/vst/HostEvents.h"
 #include "core/vst/VstAbi.h"
 #include "engine/MidiMessage.h"
 
@@ -188,12 +189,7 @@ void BenchPlugin::release(std::span<const int> keys) { sendNotes(keys, kNoteOff,
 void BenchPlugin::sendNotes(std::span<const int> keys, int status, int velocity) {
     std::vector<vst::VstMidiEvent> events;
     for (int key : keys) events.push_back(vst::midiEvent(0, status, key, velocity));
-    std::vector<const void*> pointers;
-    for (const vst::VstMidiEvent& e : events) pointers.push_back(&e);
-    vst::HostEventList list;
-    list.count = static_cast<int32_t>(pointers.size());
-    list.events = pointers.data();
-    plugin_->processEvents(list);
+    plugin_->processEvents(vst::HostEventRecords(events).list());
 }
 
 }  // namespace vortan::bench

@@ -303,7 +303,7 @@ private:
         uint64_t rateBits = 0;
         std::array<int32_t, kParameterCount> toSnap{};  // the switch's list of the others
     };
-    ProgramRest programRest_;  // audio side
+    ProgramRest programRest_;                             // audio side
     std::array<ParameterX*, kParameterCount> gliding_{};  // audio side
     int glidingCount_ = 0;
     std::atomic<bool> programEdited_{false};

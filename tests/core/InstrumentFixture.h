@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/PluginFixture.h"
+#include "core/vst/HostEvents.h"
 #include "core/vst/VstAbi.h"
 #include "engine/MidiMessage.h"
 
@@ -95,12 +96,7 @@ protected:
         send(records);
     }
     void send(const std::vector<vst::VstMidiEvent>& records) {
-        std::vector<const void*> pointers;
-        for (const vst::VstMidiEvent& e : records) pointers.push_back(&e);
-        vst::HostEventList list;
-        list.count = static_cast<int32_t>(pointers.size());
-        list.events = pointers.data();
-        EXPECT_EQ(plugin->processEvents(list), 1);
+        EXPECT_EQ(plugin->processEvents(vst::HostEventRecords(records).list()), 1);
     }
 
     // Host changes of continuous parameters glide for 20000 samples; this

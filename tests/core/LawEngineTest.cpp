@@ -652,7 +652,8 @@ TEST_F(LawTest, ASwitchBackTakesBackEveryValueThatMovedSinceThePreviousSwitch) {
              plugin->setParameter(Param::Portamento, 0.7f);
              render(100);
          }},
-        {"host change, glided to its end", [this] {
+        {"host change, glided to its end",
+         [this] {
              plugin->setParameter(Param::ChorusDepth, 0.1f);
              renderThroughGlide();
          }},
@@ -663,7 +664,8 @@ TEST_F(LawTest, ASwitchBackTakesBackEveryValueThatMovedSinceThePreviousSwitch) {
              plugin->setParameter(Param::Env1DecayMidi, choiceValue(6, 15));
              render(1);
          }},
-        {"modulation wheel window", [this] {
+        {"modulation wheel window",
+         [this] {
              send({{0, midi::kControlChange, 1, 100}});
              render(64);
          }},
@@ -724,8 +726,7 @@ TEST_F(LawTest, SwitchesThroughTheFactoryProgramsLeaveWhatAFirstSwitchLeaves) {
         ASSERT_EQ(audioSideOf(*switched), audioSideOf(*plugin));
         ASSERT_EQ(engineSettingsOf(*switched), engineSettingsOf(*plugin));
         const vst::VstMidiEvent on = midiRecord({0, midi::kNoteOn, kKey, 100});
-        const void* events[1] = {&on};
-        switched->processEvents(vst::HostEventList{1, events});
+        switched->processEvents(vst::HostEventRecords({&on, 1}).list());
         switched->processReplacing(nullptr, outputs, 64);
     }
 }

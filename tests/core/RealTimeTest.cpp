@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/PluginFixture.h"
+#include "core/vst/HostEvents.h"
 #include "core/vst/VstAbi.h"
 #include "engine/MidiMessage.h"
 
@@ -48,13 +49,9 @@ protected:
         plugin->setParameter(Param::SpectralMangler, 0.5f);  // a mangler type
     }
     void send(const std::vector<vst::VstMidiEvent>& events) {
-        std::vector<const void*> pointers;
-        for (const vst::VstMidiEvent& e : events) pointers.push_back(&e);
-        vst::HostEventList list;
-        list.count = static_cast<int32_t>(pointers.size());
-        list.events = pointers.data();
+        const vst::HostEventRecords records(events);
         gCountAllocations = true;
-        plugin->processEvents(list);
+        plugin->processEvents(records.list());
         gCountAllocations = false;
     }
     void renderCounted(int32_t frames) {

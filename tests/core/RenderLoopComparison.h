@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/vst/HostEvents.h"
 #include "core/vst/VendorRequests.h"
 #include "core/vst/VstAbi.h"
 #include "engine/MidiMessage.h"
@@ -72,12 +73,8 @@ public:
     }
 
     void send(const std::vector<vst::VstMidiEvent>& records) {
-        std::vector<const void*> pointers;
-        for (const vst::VstMidiEvent& e : records) pointers.push_back(&e);
-        vst::HostEventList list;
-        list.count = static_cast<int32_t>(pointers.size());
-        list.events = pointers.data();
-        for (auto& p : plugins_) p->processEvents(list);
+        const vst::HostEventRecords events(records);
+        for (auto& p : plugins_) p->processEvents(events.list());
     }
     void setParameter(int32_t index, float value) {
         for (auto& p : plugins_) p->setParameter(index, value);
